@@ -1,0 +1,34 @@
+// monops: turns a monochrome PCX image into a PostScript print job.
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "cli/run.hpp"
+#include "io/console.hpp"
+#include "io/files.hpp"
+#include "io/text_writer.hpp"
+
+int main(int argc, char** argv) {
+  using namespace monops;
+  // A standard stream that was closed when we started stays unusable: writing to it fails,
+  // and its number is held so that the output file cannot land there by accident.
+  const io::StandardDescriptors standard = io::reserve_standard_descriptors();
+  io::FdSink out_sink(standard.stdout_open ? 1 : -1, false);
+  io::FdSink err_sink(standard.stderr_open ? 2 : -1, false);
+  io::TextWriter out(out_sink);
+  io::TextWriter err(err_sink);
+  io::Console console{out, err};
+
+  const std::vector<std::string_view> args(argv, argv + argc);
+  std::optional<std::string_view> monops_env;
+  if (const char* value = std::getenv("MONOPS")) monops_env = value;
+
+  int status = cli::run(args, monops_env, console);
+  if (!out.close()) {
+    console.error({"Error writing standard output\n"});
+    status = 1;
+  }
+  err.flush();
+  return status;
+}

@@ -1,0 +1,78 @@
+#include "cli/options.hpp"
+
+namespace monops::cli {
+
+std::int16_t parse_value(std::string_view text) {
+  std::size_t i = 0;
+  auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (i < text.size() && is_space(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::uint16_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[i] - '0'));
+  }
+  if (negative) value = static_cast<std::uint16_t>(0u - value);
+  return static_cast<std::int16_t>(value);
+}
+
+namespace {
+
+void toggle(std::int16_t& flag) { flag = flag == 0 ? 1 : 0; }
+
+std::int16_t* value_field(char letter, OptionRecord& options) {
+  switch (letter) {
+    case 's': case 'S': return &options.scg;
+    case 'w': case 'W': return &options.scx;
+    case 'h': case 'H': return &options.scy;
+    case 'x': case 'X': return &options.x;
+    case 'y': case 'Y': return &options.y;
+    case 'r': case 'R': return &options.res;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& options) {
+  ScanResult result;
+  if (args.empty()) {
+    result.action = ScanResult::Action::kUsage;
+    return result;
+  }
+  bool have_input = false;
+  for (const std::string_view arg : args) {
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+      result.input_name = arg;
+      have_input = true;
+      continue;
+    }
+    const char letter = arg.size() > 1 ? arg[1] : '\0';
+    if (std::int16_t* field = value_field(letter, options)) {
+      *field = parse_value(arg.substr(2));
+      continue;
+    }
+    switch (letter) {
+      case 'a': case 'A': toggle(options.auto_scale); break;
+      case 'i': case 'I': toggle(options.invert); break;
+      case 'd': case 'D': options.dump = 1; break;
+      case 'o': case 'O': result.output = arg.substr(2); break;
+      case '?':
+        result.action = ScanResult::Action::kUsage;
+        return result;
+      default:
+        result.action = ScanResult::Action::kUnknownOption;
+        result.unknown = arg;
+        return result;
+    }
+  }
+  if (!have_input) result.action = ScanResult::Action::kNoInput;
+  return result;
+}
+
+std::string_view program_name(std::string_view argv0) {
+  const std::size_t cut = argv0.find_last_of("/\\:");
+  return cut == std::string_view::npos ? argv0 : argv0.substr(cut + 1);
+}
+
+}  // namespace monops::cli

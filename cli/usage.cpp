@@ -1,0 +1,25 @@
+#include "cli/options.hpp"
+
+namespace monops::cli {
+
+const std::string_view kUsage =
+    "monops: monochrome PCX image to PostScript print job\n"
+    "   Given a .PCX file, this program creates a PostScript file \n"
+    "    which will print the image.\n"
+    " MONOPS [-wW] [-hH] [-xX] [-yY] [-sS] [-rR] [-d] [-i] filename\n"
+    "   Options include:         (units) [default]\n"
+    "   -sSCA  set overall scale factor (percent) [100]\n"
+    "   -wWID  set horizontal scale factor (percent) [100]\n"
+    "   -hHGT  set vertical scale factor (percent) [100]\n"
+    "   -xPOS  set horizontal position (points from left) [0]\n"
+    "   -yPOS  set vertical position (points from bottom) [0]\n"
+    "   -rRES  set printer resolution (dpi) [300]\n"
+    "   -a     auto-scale PCX dpi resolution to printer's [off]\n"
+    "   -d     dump PCX file info to stdout [off]\n"
+    "   -i     invert image [off]\n"
+    "   -oFIL  set output filename, or use SET MONOPS=filename\n"
+    "   The defaults print the image at one pixel per device pixel\n"
+    "   at the lower left corner of the page.\n"
+    "   MONOPS.PS must be in the same directory as MONOPS.EXE.\n";
+
+}  // namespace monops::cli

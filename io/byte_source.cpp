@@ -1,0 +1,64 @@
+#include "io/byte_source.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace monops::io {
+
+ByteSource::ByteSource(int fd) : fd_(fd), buffer_(new std::uint8_t[kBufferSize]) {
+  pos_ = end_ = buffer_.get();
+}
+
+ByteSource::ByteSource(std::span<const std::uint8_t> data) : memory_(data) {
+  pos_ = memory_.data();
+  end_ = memory_.data() + memory_.size();
+  at_end_ = true;  // memory holds everything there is
+}
+
+ByteSource::~ByteSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ByteSource::refill() {
+  if (pos_ != end_) return true;
+  if (at_end_) return false;
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
+    if (got > 0) {
+      pos_ = buffer_.get();
+      end_ = pos_ + got;
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failed_ = true;
+    at_end_ = true;
+    return false;
+  }
+}
+
+void ByteSource::rewind() {
+  if (fd_ < 0) {
+    pos_ = memory_.data();
+    return;
+  }
+  if (::lseek(fd_, 0, SEEK_SET) == 0) {
+    pos_ = end_ = buffer_.get();
+    at_end_ = failed_;
+  }
+}
+
+std::size_t ByteSource::read(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (done < out.size() && refill()) {
+    const std::size_t n = std::min(out.size() - done, static_cast<std::size_t>(end_ - pos_));
+    std::memcpy(out.data() + done, pos_, n);
+    pos_ += n;
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace monops::io

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace monops::io {
+
+// A buffered source of bytes: a file descriptor read through a 64 KiB buffer, or a block of
+// memory (tests, fuzzing, benchmarks). Bytes pass untranslated. End of input and a read error
+// are kept apart; after either, every further read reports the end.
+class ByteSource {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  // Reads from `fd`, which the source owns and closes.
+  explicit ByteSource(int fd);
+  // Reads the bytes of `data`, which must outlive the source.
+  explicit ByteSource(std::span<const std::uint8_t> data);
+  ~ByteSource();
+  ByteSource(const ByteSource&) = delete;
+  ByteSource& operator=(const ByteSource&) = delete;
+
+  // The next byte (0 to 255), or -1 at the end of input or after a read error.
+  int next() {
+    if (pos_ != end_) return *pos_++;
+    return refill() ? *pos_++ : -1;
+  }
+
+  // The bytes already buffered and not yet consumed. `consume(n)` takes n of them;
+  // `refill()` fetches more once they are used up and returns false at the end.
+  std::span<const std::uint8_t> buffered() const { return {pos_, end_}; }
+  void consume(std::size_t n) { pos_ += n; }
+  bool refill();
+
+  // Moves back to the first byte. A source that cannot seek (a pipe) stays where it stands.
+  void rewind();
+
+  // Copies up to `out.size()` bytes; returns how many arrived.
+  std::size_t read(std::span<std::uint8_t> out);
+
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_ = -1;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::span<const std::uint8_t> memory_;
+  const std::uint8_t* pos_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  bool at_end_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace monops::io

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace monops::io {
+
+// Where a TextWriter's bytes finally go.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  // Writes all of `bytes`; false when they could not all be written.
+  virtual bool write(std::span<const char> bytes) = 0;
+  // Releases the destination; false when that reports an error.
+  virtual bool close() { return true; }
+};
+
+// A file descriptor. With `owned`, close() closes it.
+class FdSink final : public Sink {
+ public:
+  FdSink(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdSink() override;
+  bool write(std::span<const char> bytes) override;
+  bool close() override;
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+// Collects everything in a string (tests, fuzzing, benchmarks).
+class StringSink final : public Sink {
+ public:
+  bool write(std::span<const char> bytes) override {
+    text.append(bytes.data(), bytes.size());
+    return true;
+  }
+  std::string text;
+};
+
+// A buffered text stream, the only way this program writes anything. Every line feed goes out
+// as CR LF; no other byte is changed (a CR already present, 0x04 and bytes of 0x80 and above
+// pass as they are). A failed write is remembered and reported by flush() and close(); the
+// writer then drops further output.
+class TextWriter {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  explicit TextWriter(Sink& sink);
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  void put(std::string_view text);
+  // A signed decimal, as printf's %d or %ld gives it.
+  void put_dec(std::int32_t value);
+  // An unsigned decimal, as printf's %u gives it.
+  void put_udec(std::uint32_t value);
+  // Each byte of `row` as two upper-case hexadecimal digits, then a line end.
+  void put_hex_row(std::span<const std::uint8_t> row);
+
+  // Hands the buffered bytes to the sink; false once any write has failed.
+  bool flush();
+  // Flushes and closes the sink; false once any write, or the close, has failed.
+  bool close();
+  bool ok() const { return !failed_; }
+
+ private:
+  char* reserve(std::size_t n);  // room for n bytes (n <= kBufferSize)
+  void put_raw(std::string_view bytes);
+
+  Sink& sink_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace monops::io

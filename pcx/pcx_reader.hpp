@@ -1,0 +1,84 @@
+#pragma once
+
+// Reading PCX files: the 128-byte header, a plain-words report of it, and the run-length
+// decoding of scan lines. Nothing here validates a field or writes a message; the caller
+// decides what a header must hold and reports failures.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "io/byte_source.hpp"
+#include "io/text_writer.hpp"
+
+namespace monops::pcx {
+
+// A 16-bit little-endian field, kept as its two bytes in file order.
+struct Le16 {
+  std::array<std::uint8_t, 2> bytes;
+  std::uint16_t value() const {
+    return static_cast<std::uint16_t>(bytes[0] | (unsigned{bytes[1]} << 8));
+  }
+};
+
+// The first 128 bytes of a PCX file, byte for byte.
+struct PcxHeader {
+  std::uint8_t manufacturer;   // 0x0A marks a PCX file
+  std::uint8_t version;        // format version code
+  std::uint8_t encoding;       // 1 means run-length encoding
+  std::uint8_t bits_per_pixel;
+  Le16 xmin;                   // first pixel column
+  Le16 ymin;                   // first row
+  Le16 xmax;                   // last pixel column, inclusive
+  Le16 ymax;                   // last row, inclusive
+  Le16 hdpi;                   // resolution of the device that made the image
+  Le16 vdpi;
+  std::array<std::uint8_t, 48> palette;
+  std::uint8_t reserved;
+  std::uint8_t planes;         // colour planes
+  Le16 bytes_per_line;         // bytes per plane in one decoded scan line
+  std::array<std::uint8_t, 60> filler;
+};
+
+static_assert(sizeof(PcxHeader) == 128);
+static_assert(offsetof(PcxHeader, manufacturer) == 0);
+static_assert(offsetof(PcxHeader, version) == 1);
+static_assert(offsetof(PcxHeader, encoding) == 2);
+static_assert(offsetof(PcxHeader, bits_per_pixel) == 3);
+static_assert(offsetof(PcxHeader, xmin) == 4);
+static_assert(offsetof(PcxHeader, ymin) == 6);
+static_assert(offsetof(PcxHeader, xmax) == 8);
+static_assert(offsetof(PcxHeader, ymax) == 10);
+static_assert(offsetof(PcxHeader, hdpi) == 12);
+static_assert(offsetof(PcxHeader, vdpi) == 14);
+static_assert(offsetof(PcxHeader, palette) == 16);
+static_assert(offsetof(PcxHeader, reserved) == 64);
+static_assert(offsetof(PcxHeader, planes) == 65);
+static_assert(offsetof(PcxHeader, bytes_per_line) == 66);
+static_assert(offsetof(PcxHeader, filler) == 68);
+
+// Moves `in` to its start and reads the 128 header bytes into `header`. Returns `&header`
+// when all of them arrived, otherwise nullptr (the record then holds whatever did arrive).
+// On success `in` stands at the first byte of the image data.
+PcxHeader* read_header(PcxHeader& header, io::ByteSource& in);
+
+// Describes `header` on `out`: the single line "Not a PCX file." when the manufacturer byte
+// is not 0x0A, otherwise eight lines of version, compression, depth, extent, resolution,
+// planes, bytes per line and total bytes.
+void report_header(const PcxHeader& header, io::TextWriter& out);
+
+// One decoded scan line: planes x bytes_per_line bytes, each plane's bytes in turn.
+using LineBuffer = std::vector<std::uint8_t>;
+
+// The decoded length of one scan line: planes x bytes_per_line, modulo 65536.
+std::uint16_t line_length(const PcxHeader& header);
+
+// Decodes the next scan line from `in` into `line`. An empty `line` is first created,
+// zero-filled, with line_length(header) bytes; a line created earlier is reused as it is.
+// Returns `&line`, or nullptr when the line length is 0 (nothing is read then) or the input
+// ends before the line is complete. A run that passes the end of the line is cut there; its
+// surplus copies belong to no line, and the next call starts after the run.
+LineBuffer* read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSource& in);
+
+}  // namespace monops::pcx

@@ -1,0 +1,61 @@
+#include <string_view>
+
+#include "pcx/pcx_reader.hpp"
+
+namespace monops::pcx {
+
+namespace {
+
+std::string_view version_text(std::uint8_t version) {
+  switch (version) {
+    case 0: return "2.5";
+    case 2: return "2.8 with palette info.";
+    case 3: return "2.8 without palette info.";
+    case 5: return "3.0";
+    default: return "unknown.";
+  }
+}
+
+// 16-bit fields are shown signed: 65535 reads as -1.
+void put_signed16(io::TextWriter& out, Le16 field) {
+  out.put_dec(static_cast<std::int16_t>(field.value()));
+}
+
+}  // namespace
+
+void report_header(const PcxHeader& header, io::TextWriter& out) {
+  if (header.manufacturer != 0x0A) {
+    out.put("Not a PCX file.\n");
+    return;
+  }
+  out.put("PCX Version ");
+  out.put(version_text(header.version));
+  out.put("\nCompression: ");
+  out.put(header.encoding == 1 ? "Run length" : "Unknown");
+  out.put("\n");
+  out.put_dec(header.bits_per_pixel);
+  out.put(" bits per pixel\nImage from (");
+  put_signed16(out, header.xmin);
+  out.put(", ");
+  put_signed16(out, header.ymin);
+  out.put(") to (");
+  put_signed16(out, header.xmax);
+  out.put(", ");
+  put_signed16(out, header.ymax);
+  out.put(") pixels.\nCreated on a device with ");
+  put_signed16(out, header.hdpi);
+  out.put(" x ");
+  put_signed16(out, header.vdpi);
+  out.put(" dpi resolution.\nThe image contains ");
+  out.put_dec(header.planes);
+  out.put(" image planes.\nThere are ");
+  put_signed16(out, header.bytes_per_line);
+  out.put(" bytes per line of data after decompression.\nThere are ");
+  // One plane's bytes over all rows, from the unsigned fields, in 32-bit wrapping arithmetic.
+  const std::uint32_t rows = std::uint32_t{header.ymax.value()} - header.ymin.value() + 1u;
+  const std::uint32_t total = std::uint32_t{header.bytes_per_line.value()} * rows;
+  out.put_dec(static_cast<std::int32_t>(total));
+  out.put(" total bytes in the image.\n");
+}
+
+}  // namespace monops::pcx
