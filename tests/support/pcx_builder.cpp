@@ -1,0 +1,44 @@
+#include "pcx_builder.hpp"
+
+namespace monops::test {
+
+namespace {
+void put16(std::string& s, std::size_t at, std::uint16_t v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+}  // namespace
+
+std::string pcx_header(const PcxFields& f) {
+  std::string h(128, '\0');
+  h[0] = static_cast<char>(f.manufacturer);
+  h[1] = static_cast<char>(f.version);
+  h[2] = static_cast<char>(f.encoding);
+  h[3] = static_cast<char>(f.bits_per_pixel);
+  put16(h, 4, f.xmin);
+  put16(h, 6, f.ymin);
+  put16(h, 8, f.xmax);
+  put16(h, 10, f.ymax);
+  put16(h, 12, f.hdpi);
+  put16(h, 14, f.vdpi);
+  h[65] = static_cast<char>(f.planes);
+  put16(h, 66, f.bytes_per_line);
+  return h;
+}
+
+std::string pcx_file(const PcxFields& fields, const std::vector<std::uint8_t>& data) {
+  return pcx_header(fields) + std::string(data.begin(), data.end());
+}
+
+std::vector<std::uint8_t> encode_rows(const std::vector<std::vector<std::uint8_t>>& rows) {
+  std::vector<std::uint8_t> out;
+  for (const auto& row : rows) {
+    for (const std::uint8_t b : row) {
+      if (b >= 0xC0) out.push_back(0xC1);
+      out.push_back(b);
+    }
+  }
+  return out;
+}
+
+}  // namespace monops::test

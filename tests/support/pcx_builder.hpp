@@ -1,0 +1,32 @@
+#pragma once
+
+// Builds small PCX files in memory for tests.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace monops::test {
+
+struct PcxFields {
+  std::uint8_t manufacturer = 0x0A;
+  std::uint8_t version = 5;
+  std::uint8_t encoding = 1;
+  std::uint8_t bits_per_pixel = 1;
+  std::uint16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+  std::uint16_t hdpi = 300, vdpi = 300;
+  std::uint8_t planes = 1;
+  std::uint16_t bytes_per_line = 0;
+};
+
+// The 128-byte header for `fields`, little-endian, palette and filler zero.
+std::string pcx_header(const PcxFields& fields);
+
+// A header followed by `data`, the encoded scan lines, as written.
+std::string pcx_file(const PcxFields& fields, const std::vector<std::uint8_t>& data);
+
+// Rows of literal bytes, run-length encoded the simple way: bytes of 0xC0 and above become
+// runs of one.
+std::vector<std::uint8_t> encode_rows(const std::vector<std::vector<std::uint8_t>>& rows);
+
+}  // namespace monops::test

@@ -1,0 +1,38 @@
+#pragma once
+
+// Runs the real monops binary as a child process and collects what it writes.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace monops::test {
+
+struct RunOptions {
+  std::vector<std::string> args;             // after argv[0]
+  std::string argv0 = "monops";              // the name the program is started under
+  std::string binary = MONOPS_BINARY;        // what is executed
+  std::string cwd;                           // working directory; empty: the test's own
+  std::optional<std::string> monops_env;     // MONOPS; unset when none
+  std::vector<std::pair<std::string, std::string>> env;  // further variables
+  std::optional<std::string> stdout_path;    // send standard output to this file
+  bool close_stdout = false;                 // start with descriptor 1 closed
+  std::optional<std::string> stdin_data;     // fed to standard input
+  int timeout_seconds = 60;
+};
+
+struct RunResult {
+  int status = -1;        // exit status; -1 when killed by a signal or timed out
+  int signal = 0;         // the signal that ended it, if any
+  bool timed_out = false;
+  std::string out;        // standard output (unless redirected)
+  std::string err;        // standard error
+};
+
+RunResult run_monops(const RunOptions& options);
+
+// Shorthand: run with these arguments in `cwd`.
+RunResult run_monops(const std::vector<std::string>& args, const std::string& cwd);
+
+}  // namespace monops::test
