@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "pcx/pcx_reader.hpp"
+#include "pcx_builder.hpp"
+
+namespace monops::pcx {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A header with the given line layout, read back through read_header.
+PcxHeader header_with(std::uint8_t planes, std::uint16_t bytes_per_line) {
+  test::PcxFields f;
+  f.planes = planes;
+  f.bytes_per_line = bytes_per_line;
+  const std::string text = test::pcx_header(f);
+  PcxHeader h;
+  io::ByteSource src({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  EXPECT_NE(read_header(h, src), nullptr);
+  return h;
+}
+
+TEST(ReadHeader, AllOrNothingAndFromTheStart) {
+  test::PcxFields f;
+  f.xmin = 0x1234;
+  f.bytes_per_line = 0xBEEF;
+  const std::string file = test::pcx_file(f, {0x42});
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+
+  io::ByteSource whole({bytes, file.size()});
+  whole.next();  // already read from: the header still comes from offset 0
+  PcxHeader h;
+  ASSERT_EQ(read_header(h, whole), &h);
+  EXPECT_EQ(h.manufacturer, 0x0A);
+  EXPECT_EQ(h.xmin.value(), 0x1234);
+  EXPECT_EQ(h.bytes_per_line.value(), 0xBEEF);
+  EXPECT_EQ(whole.next(), 0x42) << "data begin right after the header";
+
+  io::ByteSource exact({bytes, 128});
+  EXPECT_EQ(read_header(h, exact), &h);
+  io::ByteSource short_file({bytes, 127});
+  EXPECT_EQ(read_header(h, short_file), nullptr);
+}
+
+struct DecodeCase {
+  const char* name;
+  std::uint8_t planes;
+  std::uint16_t bytes_per_line;
+  Bytes input;
+  std::vector<Bytes> lines;  // expected lines, in order
+  int next_byte;             // what the stream holds after them (-1: the end)
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class Decode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Decode, Lines) {
+  const DecodeCase& c = GetParam();
+  const PcxHeader h = header_with(c.planes, c.bytes_per_line);
+  io::ByteSource in(c.input);
+  LineBuffer line;
+  for (const Bytes& want : c.lines) {
+    ASSERT_EQ(read_scan_line(h, line, in), &line);
+    EXPECT_EQ(line, want);
+  }
+  EXPECT_EQ(in.next(), c.next_byte);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScanLines, Decode,
+    ::testing::Values(
+        DecodeCase{"literals", 1, 3, {0x01, 0x02, 0xBF}, {{0x01, 0x02, 0xBF}}, -1},
+        DecodeCase{"run_of_one_high_byte", 1, 1, {0xC1, 0xFF}, {{0xFF}}, -1},
+        DecodeCase{"run_fills_line", 1, 4, {0xC4, 0x55}, {{0x55, 0x55, 0x55, 0x55}}, -1},
+        DecodeCase{"run_crosses_line_end", 1, 4, {0xC5, 0xAA, 0x01, 0x02, 0x03, 0x04, 0x09},
+                   {{0xAA, 0xAA, 0xAA, 0xAA}, {0x01, 0x02, 0x03, 0x04}}, 0x09},
+        DecodeCase{"count_zero_run_stores_nothing", 1, 2, {0xC0, 0x77, 0x01, 0x02},
+                   {{0x01, 0x02}}, -1},
+        DecodeCase{"count_zero_after_full_line_starts_next", 1, 1, {0x05, 0xC0, 0x33, 0x06},
+                   {{0x05}, {0x06}}, -1},
+        DecodeCase{"run_spans_planes", 2, 3, {0xC6, 0x0F}, {{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}},
+                   -1},
+        DecodeCase{"max_count", 1, 63, {0xFF, 0x11, 0x22},
+                   {Bytes(63, 0x11)}, 0x22},
+        DecodeCase{"unread_tail_left_alone", 1, 1, {0x01, 0xC9}, {{0x01}}, 0xC9}),
+    [](const ::testing::TestParamInfo<DecodeCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST(ReadScanLine, EndOfInputOnCodeOrValueByte) {
+  const PcxHeader h = header_with(1, 4);
+  for (const Bytes& input : {Bytes{}, Bytes{0x01, 0x02}, Bytes{0x01, 0xC3}}) {
+    SCOPED_TRACE(input.size());
+    io::ByteSource in(input);
+    LineBuffer line;
+    EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+  }
+}
+
+TEST(ReadScanLine, FailedLineKeepsEarlierBytesBeyondWhatWasDecoded) {
+  const PcxHeader h = header_with(1, 3);
+  const Bytes input{0x01, 0x02, 0x03, 0x09};
+  io::ByteSource in(input);
+  LineBuffer line;
+  ASSERT_NE(read_scan_line(h, line, in), nullptr);
+  EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+  EXPECT_EQ(line, (Bytes{0x09, 0x02, 0x03}));
+}
+
+TEST(ReadScanLine, ZeroLengthLineReadsNothing) {
+  for (const auto& [planes, bpl] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{0, 0}}) {
+    const PcxHeader h = header_with(static_cast<std::uint8_t>(planes),
+                                    static_cast<std::uint16_t>(bpl));
+    const Bytes input{0x01};
+    io::ByteSource in(input);
+    LineBuffer line;
+    EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+    EXPECT_TRUE(line.empty());
+    EXPECT_EQ(in.next(), 0x01);
+  }
+}
+
+TEST(ReadScanLine, LineLengthWrapsAtSixteenBits) {
+  // 4 planes x 16384 bytes is 65536, which wraps to 0; 3 x 32768 wraps to 32768.
+  EXPECT_EQ(line_length(header_with(4, 16384)), 0);
+  EXPECT_EQ(line_length(header_with(3, 32768)), 32768);
+  EXPECT_EQ(line_length(header_with(255, 65535)), static_cast<std::uint16_t>(255u * 65535u));
+}
+
+TEST(ReadScanLine, BufferIsCreatedZeroFilledOnceAndReused) {
+  const PcxHeader h = header_with(1, 1000);
+  Bytes input{0xC5, 0x7E};  // only five bytes, then the end
+  io::ByteSource in(input);
+  LineBuffer line;
+  EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+  ASSERT_EQ(line.size(), 1000u);
+  EXPECT_EQ(line[4], 0x7E);
+  EXPECT_EQ(line[5], 0x00);
+  EXPECT_EQ(line[999], 0x00);
+
+  const Bytes more{0xFF, 0x01, 0xFF, 0x02};
+  io::ByteSource in2(more);
+  const std::uint8_t* before = line.data();
+  read_scan_line(h, line, in2);
+  EXPECT_EQ(line.data(), before) << "the buffer was reallocated";
+}
+
+}  // namespace
+}  // namespace monops::pcx

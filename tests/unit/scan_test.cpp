@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/options.hpp"
+
+namespace monops::cli {
+namespace {
+
+using Action = ScanResult::Action;
+
+struct Scanned {
+  ScanResult result;
+  OptionRecord options;
+};
+
+Scanned scan(std::vector<std::string_view> args) {
+  Scanned s;
+  s.result = scan_arguments(args, s.options);
+  return s;
+}
+
+bool same(const OptionRecord& a, const OptionRecord& b) {
+  return a.x == b.x && a.y == b.y && a.scx == b.scx && a.scy == b.scy && a.scg == b.scg &&
+         a.auto_scale == b.auto_scale && a.invert == b.invert && a.res == b.res &&
+         a.dump == b.dump;
+}
+
+TEST(ScanArguments, DefaultsAndNoArguments) {
+  const OptionRecord defaults;
+  EXPECT_EQ(defaults.scx, 100);
+  EXPECT_EQ(defaults.scy, 100);
+  EXPECT_EQ(defaults.scg, 100);
+  EXPECT_EQ(defaults.res, 300);
+  EXPECT_EQ(defaults.x | defaults.y | defaults.auto_scale | defaults.invert | defaults.dump, 0);
+  EXPECT_EQ(scan({}).result.action, Action::kUsage);
+}
+
+TEST(ScanArguments, EveryValueOptionInBothCasesAndIntroducers) {
+  struct Case {
+    std::string_view arg;
+    std::int16_t OptionRecord::*field;
+  };
+  const Case kCases[] = {
+      {"-s", &OptionRecord::scg}, {"-w", &OptionRecord::scx}, {"-h", &OptionRecord::scy},
+      {"-x", &OptionRecord::x},   {"-y", &OptionRecord::y},   {"-r", &OptionRecord::res},
+  };
+  for (const Case& c : kCases) {
+    for (const char intro : {'-', '/'}) {
+      for (const bool upper : {false, true}) {
+        std::string arg{intro, static_cast<char>(upper ? std::toupper(c.arg[1]) : c.arg[1])};
+        arg += "-123";
+        SCOPED_TRACE(arg);
+        const Scanned s = scan({arg, "file"});
+        EXPECT_EQ(s.result.action, Action::kRun);
+        EXPECT_EQ(s.options.*c.field, -123);
+        OptionRecord expected;
+        expected.*c.field = -123;
+        EXPECT_TRUE(same(s.options, expected)) << "another field changed";
+      }
+    }
+  }
+}
+
+TEST(ScanArguments, TogglesFlipAndDumpOnlySets) {
+  EXPECT_EQ(scan({"-i", "f"}).options.invert, 1);
+  EXPECT_EQ(scan({"-i", "-I", "f"}).options.invert, 0);
+  EXPECT_EQ(scan({"-invert", "f"}).options.invert, 1);
+  EXPECT_EQ(scan({"-a", "/A", "f"}).options.auto_scale, 0);
+  EXPECT_EQ(scan({"-a", "-a", "-a", "f"}).options.auto_scale, 1);
+  EXPECT_EQ(scan({"-d", "-D", "-dump", "f"}).options.dump, 1);
+}
+
+TEST(ScanArguments, LaterValuesAndNamesWin) {
+  const Scanned s = scan({"-x5", "first", "-x7", "-ofirst.ps", "second", "-osecond.ps"});
+  EXPECT_EQ(s.options.x, 7);
+  EXPECT_EQ(s.result.input_name, "second");
+  EXPECT_EQ(s.result.output, "second.ps");
+}
+
+TEST(ScanArguments, ValueTextStartsAtTheThirdCharacter) {
+  const Scanned s = scan({"-x", "5"});
+  EXPECT_EQ(s.options.x, 0);
+  EXPECT_EQ(s.result.input_name, "5");
+  EXPECT_EQ(scan({"-help", "f"}).options.scy, 0);
+  EXPECT_EQ(scan({"-o", "f"}).result.output, "");
+}
+
+TEST(ScanArguments, EmptyArgumentIsAFileName) {
+  const Scanned s = scan({"name", ""});
+  EXPECT_EQ(s.result.action, Action::kRun);
+  EXPECT_EQ(s.result.input_name, "");
+}
+
+TEST(ScanArguments, UnknownOptionsStopTheScan) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Action action;
+    std::string_view unknown;
+  };
+  const Case kCases[] = {
+      {{"-q", "f"}, Action::kUnknownOption, "-q"},
+      {{"-", "f"}, Action::kUnknownOption, "-"},
+      {{"/", "f"}, Action::kUnknownOption, "/"},
+      {{"/tmp/x.pcx"}, Action::kUnknownOption, "/tmp/x.pcx"},
+      {{"-\xe9", "f"}, Action::kUnknownOption, "-\xe9"},
+      {{"-z", "-?"}, Action::kUnknownOption, "-z"},
+      {{"-?", "-z"}, Action::kUsage, ""},
+      {{"-?junk", "f"}, Action::kUsage, ""},
+      {{"-d"}, Action::kNoInput, ""},
+      {{"-x5", "-ofile"}, Action::kNoInput, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.front());
+    const Scanned s = scan(c.args);
+    EXPECT_EQ(s.result.action, c.action);
+    EXPECT_EQ(s.result.unknown, c.unknown);
+  }
+}
+
+TEST(ProgramName, DropsDirectoryAndDrive) {
+  EXPECT_EQ(program_name("monops"), "monops");
+  EXPECT_EQ(program_name("/usr/bin/monops"), "monops");
+  EXPECT_EQ(program_name("C:\\TOOLS\\MONOPS.EXE"), "MONOPS.EXE");
+  EXPECT_EQ(program_name("A:MONOPS"), "MONOPS");
+  EXPECT_EQ(program_name("dir/sub\\x:mono.ps.exe"), "mono.ps.exe");
+  EXPECT_EQ(program_name("trailing/"), "");
+}
+
+TEST(Usage, EighteenLinesNamingTheProgram) {
+  std::size_t lines = 0;
+  for (const char c : kUsage) lines += c == '\n';
+  EXPECT_EQ(lines, 18u);
+  EXPECT_TRUE(kUsage.starts_with("monops"));
+  EXPECT_TRUE(kUsage.ends_with("   MONOPS.PS must be in the same directory as MONOPS.EXE.\n"));
+}
+
+}  // namespace
+}  // namespace monops::cli

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/byte_source.hpp"
+#include "io/text_reader.hpp"
+#include "io/text_writer.hpp"
+
+namespace monops::io {
+namespace {
+
+std::string written(const std::function<void(TextWriter&)>& write) {
+  StringSink sink;
+  TextWriter out(sink);
+  write(out);
+  EXPECT_TRUE(out.flush());
+  return sink.text;
+}
+
+TEST(TextWriter, LineFeedsBecomeCrLfAndNothingElseChanges) {
+  EXPECT_EQ(written([](TextWriter& w) { w.put("a\nb\r\n\n"); }), "a\r\nb\r\r\n\r\n");
+  const std::string binary = std::string("\x04\x80\xff\x00\x1a", 5);
+  EXPECT_EQ(written([&](TextWriter& w) { w.put(binary); }), binary);
+}
+
+TEST(TextWriter, NumbersAndHexRows) {
+  EXPECT_EQ(written([](TextWriter& w) {
+              w.put_dec(-32768);
+              w.put(" ");
+              w.put_dec(INT32_MIN);
+              w.put(" ");
+              w.put_udec(4294967295u);
+            }),
+            "-32768 -2147483648 4294967295");
+  const std::vector<std::uint8_t> row{0x00, 0x0A, 0x9F, 0xFF};
+  EXPECT_EQ(written([&](TextWriter& w) { w.put_hex_row(row); }), "000A9FFF\r\n");
+  EXPECT_EQ(written([](TextWriter& w) { w.put_hex_row({}); }), "\r\n");
+}
+
+TEST(TextWriter, LongerThanItsBuffer) {
+  const std::vector<std::uint8_t> row(TextWriter::kBufferSize, 0xAB);
+  const std::string text(3 * TextWriter::kBufferSize + 17, '\n');
+  const std::string out = written([&](TextWriter& w) {
+    w.put_hex_row(row);
+    w.put(text);
+  });
+  ASSERT_EQ(out.size(), 2 * row.size() + 2 + 2 * text.size());
+  EXPECT_EQ(out.substr(0, 4), "ABAB");
+  EXPECT_EQ(out.substr(2 * row.size(), 4), "\r\n\r\n");
+}
+
+class FailingSink final : public Sink {
+ public:
+  bool write(std::span<const char>) override { return false; }
+};
+
+TEST(TextWriter, FailureIsStickyAndReported) {
+  FailingSink sink;
+  TextWriter out(sink);
+  EXPECT_TRUE(out.flush()) << "nothing written yet, nothing failed";
+  out.put("x");
+  EXPECT_FALSE(out.flush());
+  EXPECT_FALSE(out.close());
+}
+
+std::string read_text(std::string_view raw) {
+  ByteSource src({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+  TextReader reader(src);
+  std::string text;
+  for (int c; (c = reader.get()) >= 0;) text += static_cast<char>(c);
+  return text;
+}
+
+TEST(TextReader, DropsCarriageReturnsAndTrailingCtrlZ) {
+  struct Case {
+    std::string_view raw, text;
+  };
+  const Case kCases[] = {
+      {"a\r\nb\r\n", "a\nb\n"},
+      {"\r\r\rx\r", "x"},
+      {"end\n\x1a", "end\n"},
+      {"end\n\x1a\x1a\x1a", "end\n"},
+      {"a\x1a" "b", "a\x1a" "b"},
+      {"a\x1a\x1a\n\x1a", "a\x1a\x1a\n"},
+      {"a\x1a\r", "a\x1a"},  // the CR follows the Ctrl-Z, so the Ctrl-Z stays
+      {"\x1a\x1a", ""},
+      {"", ""},
+      {std::string_view("n\0l", 3), std::string_view("n\0l", 3)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.raw)));
+    EXPECT_EQ(read_text(c.raw), c.text);
+  }
+}
+
+TEST(TextReader, PiecesOfAtMost99Characters) {
+  const std::string line99(99, 'x');
+  const std::string raw = "short\r\n" + line99 + "\n" + std::string(200, 'y') + "\nlast";
+  ByteSource src({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+  TextReader reader(src);
+  std::vector<std::string> pieces;
+  char buffer[99];
+  for (std::size_t n; (n = reader.read_piece(buffer)) != 0;) pieces.emplace_back(buffer, n);
+  const std::vector<std::string> want{"short\n",          line99, "\n", std::string(99, 'y'),
+                                      std::string(99, 'y'), "yy\n", "last"};
+  EXPECT_EQ(pieces, want);
+}
+
+TEST(ByteSource, ReadsAcrossRefillsFromADescriptor) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string data = "abc";
+  ASSERT_EQ(::write(fds[1], data.data(), data.size()), 3);
+  ::close(fds[1]);
+  ByteSource src(fds[0]);
+  src.rewind();  // a pipe cannot seek: nothing is lost
+  EXPECT_EQ(src.next(), 'a');
+  std::uint8_t rest[8];
+  EXPECT_EQ(src.read(rest), 2u);
+  EXPECT_EQ(src.next(), -1);
+  EXPECT_FALSE(src.failed());
+}
+
+}  // namespace
+}  // namespace monops::io
