@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "cli/options.hpp"
+#include "workspace.hpp"
+
+namespace monops::test {
+namespace {
+
+const std::string kUsageText = crlf(cli::kUsage);
+
+TEST(CommandLine, UsageCases) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {{}, ""},
+      {{"-?"}, ""},
+      {{"/?junk", "file"}, ""},
+      {{"-?", "-z"}, ""},
+      {{"-z", "-?"}, "Unknown option -z\r\n"},
+      {{"-x5", "-Quit", "file"}, "Unknown option -Quit\r\n"},
+      {{"-"}, "Unknown option -\r\n"},
+      {{"/"}, "Unknown option /\r\n"},
+      {{"/tmp/picture.pcx"}, "Unknown option /tmp/picture.pcx\r\n"},
+      {{"-\xff"}, "Unknown option -\xff\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+    Workspace ws;
+    RunOptions o;
+    o.args = c.args;
+    o.monops_env = "env.ps";  // must not be created: nothing is opened before usage
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kUsageText);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(ws.has("env.ps"));
+  }
+}
+
+TEST(CommandLine, UsageTextLines) {
+  const RunResult r = Workspace().run({"-?"});
+  // Spot checks of exact lines, blanks included.
+  EXPECT_NE(r.out.find("\r\n   Given a .PCX file, this program creates a PostScript file \r\n"
+                       "    which will print the image.\r\n"
+                       " MONOPS [-wW] [-hH] [-xX] [-yY] [-sS] [-rR] [-d] [-i] filename\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(r.out.starts_with("monops"));
+}
+
+TEST(CommandLine, OutputSelection) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> env;
+    const char* written;  // the file that gets the job; empty: standard output
+  };
+  const Case kCases[] = {
+      {"stdout", {"p"}, std::nullopt, ""},
+      {"option", {"-oa.ps", "p"}, std::nullopt, "a.ps"},
+      {"environment", {"p"}, "b.ps", "b.ps"},
+      {"option_beats_environment", {"p", "-Oa.ps"}, "b.ps", "a.ps"},
+      {"last_option_wins", {"-oa.ps", "p", "/Oc.ps"}, std::nullopt, "c.ps"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    ws.put("p.pcx", mono_pcx(8, {{0x3C}}, 1));
+    ws.put("a.ps", "old");
+    RunOptions o;
+    o.args = c.args;
+    o.monops_env = c.env;
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string job = *c.written ? ws.get(c.written) : r.out;
+    EXPECT_TRUE(job.ends_with("3C\r\n\r\nshowit\r\n\x04"));
+    if (*c.written) {
+      EXPECT_EQ(r.out, "");
+    }
+    if (std::string(c.written) != "a.ps") {
+      EXPECT_EQ(ws.get("a.ps"), "old");
+    }
+  }
+}
+
+TEST(CommandLine, OutputOpenFailures) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> env;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"empty_option", {"-o", "p"}, "b.ps", "Unable to open output file "},
+      {"empty_environment", {"p"}, "", "Unable to open output file "},
+      {"missing_directory", {"-onowhere/x.ps", "p"}, std::nullopt,
+       "Unable to open output file nowhere/x.ps"},
+      {"directory", {"-o.", "missing"}, std::nullopt, "Unable to open output file ."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    ws.put("p.pcx", mono_pcx(8, {{0x3C}}, 1));
+    RunOptions o;
+    o.args = c.args;
+    o.monops_env = c.env;
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(ws.has("b.ps"));
+  }
+}
+
+TEST(CommandLine, NamedOutputIsTruncatedBeforeTheInputIsExamined) {
+  Workspace ws;
+  ws.put("out.ps", "previous job");
+  const RunResult missing = ws.run({"-oout.ps", "absent"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Unable to open 'absent.pcx'\r\n");
+  EXPECT_EQ(ws.get("out.ps"), "");
+
+  const RunResult created = ws.run({"-onew.ps", "absent"});
+  EXPECT_EQ(created.status, 1);
+  EXPECT_EQ(ws.get("new.ps"), "");
+}
+
+TEST(CommandLine, LastFileNameWinsAndEmptyArgumentIsAName) {
+  Workspace ws;
+  ws.put("b.pcx", mono_pcx(8, {{0xB0}}, 1));
+  const RunResult r = ws.run({"a", "b"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("B0\r\n"), std::string::npos);
+
+  const RunResult empty = ws.run({"b", ""});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.err, "Unable to open '.pcx'\r\n");
+}
+
+TEST(CommandLine, OptionSpellingsActAlike) {
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x3C}}, 1));
+  const RunResult lower = ws.run({"-x10", "-y20", "-s50", "-w30", "-h40", "-r72", "-i", "p"});
+  const RunResult upper = ws.run({"/X10", "/Y20", "/S50", "/W30", "/H40", "/R72", "/I", "p"});
+  EXPECT_EQ(lower.status, 0);
+  EXPECT_EQ(lower.out, upper.out);
+  EXPECT_NE(lower.out.find("/x 10 def\r\n/y 20 def\r\n\r\n/scy 40 100 div def\r\n"
+                           "/scx 30 100 div def\r\n/scg 50 100 div def\r\n"),
+            std::string::npos);
+  EXPECT_NE(lower.out.find("C3\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace monops::test

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "cli/options.hpp"
+#include "workspace.hpp"
+
+namespace monops::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUsageText = crlf(cli::kUsage);
+
+// A copy of the binary at `path`, with no prolog beside it.
+std::string install_binary(const std::string& path) {
+  fs::create_directories(fs::path(path).parent_path());
+  fs::copy_file(MONOPS_BINARY, path, fs::copy_options::overwrite_existing);
+  return path;
+}
+
+TEST(NoInputFile, ReportsAndTouchesNoOutput) {
+  Workspace ws;
+  ws.put("keep.ps", "keep");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-d"}, {"-okeep.ps", "-x5"}, {"-onew.ps"}}) {
+    SCOPED_TRACE(args.front());
+    RunOptions o;
+    o.args = args;
+    o.monops_env = "env.ps";
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "No input file given.\r\n");
+    EXPECT_EQ(r.out, kUsageText);
+  }
+  EXPECT_EQ(ws.get("keep.ps"), "keep");
+  EXPECT_FALSE(ws.has("new.ps"));
+  EXPECT_FALSE(ws.has("env.ps"));
+}
+
+TEST(MissingProlog, StopsBeforeWritingAnything) {
+  Workspace ws("");
+  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  RunOptions o;
+  o.binary = install_binary(ws.path("bin/monops"));
+  o.args = {"-oout.ps", "p"};
+  const RunResult r = ws.run(o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Unable to open PostScript header file 'monops.ps'\r\n");
+  EXPECT_EQ(ws.get("out.ps"), "");
+}
+
+TEST(PrologWithoutMarker, CopiesItThenStops) {
+  Workspace ws("%!PS\n%%Bounding\nrest");
+  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  RunOptions o;
+  o.args = {"p"};
+  o.argv0 = "dir/monops.exe";
+  const RunResult r = ws.run(o);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "No %%BoundingBox line in PostScript header file 'monops.ps'.\r\n");
+  EXPECT_EQ(r.out, "%!PS\r\n%%Bounding\r\nrest");
+}
+
+TEST(ShortImageData, KeepsWrittenRowsAndStops) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> data;
+    std::uint16_t bytes_per_line;
+    std::string rows;
+    std::string err;
+  };
+  const Case kCases[] = {
+      {"ends_on_code_byte", {0x11, 0x22}, 1, "11\r\n22\r\n", "Unable to read row 3 of 3"},
+      {"ends_on_value_byte", {0x11, 0xC1}, 1, "11\r\n", "Unable to read row 2 of 3"},
+      {"no_data", {}, 1, "", "Unable to read row 1 of 3"},
+      {"zero_length_line", {0x11}, 0, "", "Unable to read row 1 of 3"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    PcxFields f;
+    f.xmax = 7;
+    f.ymax = 2;
+    f.bytes_per_line = c.bytes_per_line;
+    f.xmax = c.bytes_per_line == 0 ? 6 : 7;  // a zero-byte row fits a zero-byte line
+    ws.put("p.pcx", pcx_file(f, c.data));
+    const RunResult r = ws.run({"p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err + std::string(" from 'p.pcx'.\r\n"));
+    EXPECT_TRUE(r.out.ends_with("imagedata\r\n\r\n" + c.rows)) << r.out;
+  }
+}
+
+TEST(WidthBeyondLine, RefusedBeforeAnyOutput) {
+  struct Case {
+    const char* name;
+    std::uint16_t xmin, xmax, ymax, bytes_per_line;
+    std::uint8_t planes;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"too_wide", 0, 24, 0, 2, 1, "Image width 25 does not fit in 2 bytes per line.\r\n"},
+      {"wrapped_width", 10, 5, 0, 80, 1, "Image width 65532 does not fit in 80 bytes per line.\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    PcxFields f;
+    f.xmin = c.xmin;
+    f.xmax = c.xmax;
+    f.ymax = c.ymax;
+    f.bytes_per_line = c.bytes_per_line;
+    f.planes = c.planes;
+    ws.put("p.pcx", pcx_file(f, std::vector<std::uint8_t>(200, 0x01)));
+    const RunResult r = ws.run({"-oout.ps", "p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ws.get("out.ps"), "");
+  }
+  // With no rows there is nothing to take from a line: the job is written.
+  Workspace ws;
+  PcxFields f;
+  f.xmax = 99;
+  f.ymin = 1;
+  f.ymax = 0;
+  f.bytes_per_line = 1;
+  ws.put("p.pcx", pcx_file(f, {}));
+  EXPECT_EQ(ws.run({"p"}).status, 0);
+}
+
+TEST(WriteFailure, ReportedWithStatusOne) {
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  const RunResult named = ws.run({"-o/dev/full", "p"});
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "Error writing output file /dev/full\r\n");
+
+  RunOptions o;
+  o.args = {"p"};
+  o.stdout_path = "/dev/full";
+  const RunResult standard = ws.run(o);
+  EXPECT_EQ(standard.status, 1);
+  EXPECT_EQ(standard.err, "Error writing standard output\r\n");
+
+  o.close_stdout = true;
+  const RunResult closed = ws.run(o);
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "Error writing standard output\r\n");
+}
+
+TEST(LongNames, UsedWhole) {
+  Workspace ws("");
+  const std::string stem(150, 'n');
+  ws.put(stem + ".pcx", mono_pcx(8, {{0x01}}, 1));
+  const std::string program(120, 'p');
+  ws.put(program + ".ps", "%!PS long\n%%BoundingBox: 0 0 0 0\n" + std::string(300, '%') + "\n");
+  RunOptions o;
+  o.args = {stem};
+  o.argv0 = "x/" + program + ".exe";
+  const RunResult r = ws.run(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("%!PS long\r\n%%BoundingBox: 0 0 8 1\r\n" +
+                                std::string(300, '%') + "\r\n"));
+
+  const RunResult missing = ws.run({stem + "x"});
+  EXPECT_EQ(missing.err, "Unable to open '" + stem + "x.pcx'\r\n");
+}
+
+TEST(OutputIsAnInput, RefusedAndLeftAlone) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case kCases[] = {
+      {"input", {"-op.pcx", "p"}, "p.pcx"},
+      {"input_by_hard_link", {"-olink.pcx", "p"}, "link.pcx"},
+      {"prolog", {"-omonops.ps", "p"}, "monops.ps"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    const std::string pcx = mono_pcx(8, {{0x01}}, 1);
+    ws.put("p.pcx", pcx);
+    ASSERT_EQ(::link(ws.path("p.pcx").c_str(), ws.path("link.pcx").c_str()), 0);
+    const std::string before = ws.get(c.output);
+    const RunResult r = ws.run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Output file " + c.output + " is an input file\r\n");
+    EXPECT_EQ(ws.get(c.output), before);
+  }
+  // A header report reads no prolog, so the prolog may be its (empty) output.
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  EXPECT_EQ(ws.run({"-d", "-omonops.ps", "p"}).err, "");
+}
+
+TEST(PrologLookup, CurrentDirectoryThenExecutableDirectoryThenShare) {
+  TempDir root;
+  const std::string binary = install_binary(root / "prefix/bin/monops");
+  fs::create_directories(root / "prefix/share/monops");
+  write_file(root / "prefix/share/monops/monops.ps", "%!PS share\n%%BoundingBox\n");
+  Workspace ws("");
+  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  RunOptions o;
+  o.binary = binary;
+  o.args = {"p"};
+
+  EXPECT_TRUE(ws.run(o).out.starts_with("%!PS share\r\n"));
+  write_file(root / "prefix/bin/monops.ps", "%!PS beside\n%%BoundingBox\n");
+  EXPECT_TRUE(ws.run(o).out.starts_with("%!PS beside\r\n"));
+  ws.put("monops.ps", "%!PS local\n%%BoundingBox\n");
+  EXPECT_TRUE(ws.run(o).out.starts_with("%!PS local\r\n"));
+}
+
+}  // namespace
+}  // namespace monops::test
