@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kMarker = "%%BoundingBox";
 
-
 }  // namespace
 
 std::string complete_input_name(std::string_view name) {
