@@ -1,0 +1,129 @@
+// The argument scan over arbitrary argument vectors: the input split at NUL bytes, the first
+// piece standing for the program's own name. The scan's result and the option record are
+// compared with a table-driven model of the command line.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "cli/options.hpp"
+
+namespace {
+
+using monops::fuzz::require;
+namespace cli = monops::cli;
+using Action = cli::ScanResult::Action;
+
+// The value of an option's text: white space, one sign, digits, modulo 65536.
+std::int16_t model_value(std::string_view text) {
+  std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+  if (i == std::string_view::npos) return 0;
+  std::int64_t sign = 1;
+  if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? -1 : 1;
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = (value * 10 + (text[i] - '0')) % 65536;
+  }
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>((sign * value + 65536) % 65536));
+}
+
+struct Model {
+  cli::OptionRecord options;
+  Action action = Action::kRun;
+  std::string input_name;
+  std::optional<std::string> output;
+  std::string unknown;
+};
+
+Model model_scan(const std::vector<std::string_view>& args) {
+  Model m;
+  if (args.empty()) {
+    m.action = Action::kUsage;
+    return m;
+  }
+  // The value options, by upper-case letter: x, y, w, h, s, r.
+  std::int16_t* const fields[] = {&m.options.x,   &m.options.y,   &m.options.scx,
+                                  &m.options.scy, &m.options.scg, &m.options.res};
+  bool have_input = false;
+  for (const std::string_view arg : args) {
+    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+      m.input_name = arg;
+      have_input = true;
+      continue;
+    }
+    const unsigned char c = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
+    const char upper =
+        c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+    const std::size_t field =
+        c == 0 ? std::string_view::npos : std::string_view("XYWHSR").find(upper);
+    if (field != std::string_view::npos) {
+      *fields[field] = model_value(arg.substr(2));
+    } else if (upper == 'A') {
+      m.options.auto_scale ^= 1;
+    } else if (upper == 'I') {
+      m.options.invert ^= 1;
+    } else if (upper == 'D') {
+      m.options.dump = 1;
+    } else if (upper == 'O') {
+      m.output = std::string(arg.substr(2));
+    } else if (c == '?') {
+      m.action = Action::kUsage;
+      return m;
+    } else {
+      m.action = Action::kUnknownOption;
+      m.unknown = arg;
+      return m;
+    }
+  }
+  if (!have_input) m.action = Action::kNoInput;
+  return m;
+}
+
+bool same_record(const cli::OptionRecord& a, const cli::OptionRecord& b) {
+  return a.x == b.x && a.y == b.y && a.scx == b.scx && a.scy == b.scy && a.scg == b.scg &&
+         a.auto_scale == b.auto_scale && a.invert == b.invert && a.res == b.res &&
+         a.dump == b.dump;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string_view> pieces;
+  for (std::size_t at = 0;;) {
+    const std::size_t nul = text.find('\0', at);
+    pieces.emplace_back(text.data() + at, (nul == std::string::npos ? size : nul) - at);
+    if (nul == std::string::npos) break;
+    at = nul + 1;
+  }
+  const std::string_view argv0 = pieces.front();
+  const std::vector<std::string_view> args(pieces.begin() + 1, pieces.end());
+
+  const std::string_view program = cli::program_name(argv0);
+  require(argv0.ends_with(program), "the program name ends the first argument");
+  require(program.find_first_of("/\\:") == std::string_view::npos,
+          "the program name has no directory or drive part");
+  const std::size_t cut = argv0.size() - program.size();
+  require(cut == 0 || std::string_view("/\\:").find(argv0[cut - 1]) != std::string_view::npos,
+          "only a directory or drive part is cut off");
+
+  cli::OptionRecord options;
+  const cli::ScanResult got = cli::scan_arguments(args, options);
+  const Model want = model_scan(args);
+  require(got.action == want.action, "the scan asks for the modelled action");
+  if (got.action == Action::kUnknownOption) {
+    require(got.unknown == want.unknown, "the unknown option is the one that stopped the scan");
+  }
+  if (got.action == Action::kUsage) return 0;
+  require(got.input_name == want.input_name, "the last file name is the input");
+  require(got.output.has_value() == want.output.has_value() &&
+              (!got.output || *got.output == *want.output),
+          "the last -o names the output");
+  require(same_record(options, want.options), "the record holds the modelled options");
+  const std::string_view name = got.input_name;
+  require(name.empty() ||
+              (name.data() >= text.data() && name.data() + name.size() <= text.data() + size),
+          "the input name refers into the arguments");
+  return 0;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// What the fuzz targets share: a broken invariant aborts, so the fuzzer reports it as a crash
+// together with the input that caused it; and a plain scan-line decoder written straight from
+// the format's rules, one byte at a time, that the real one is compared with.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace monops::fuzz {
+
+inline void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+// True when every line feed in `text` comes right after a carriage return.
+inline bool line_feeds_follow_cr(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
+// Every line feed of `text` as CR LF, the way the program writes text.
+inline std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+inline std::uint16_t le16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+// Run-length decoding of consecutive scan lines of `length` bytes, from `data` starting at
+// `start`. Each byte is handled on its own: a literal is stored, a run stores its copies one
+// by one while they still fall inside the line.
+class ReferenceDecoder {
+ public:
+  ReferenceDecoder(std::span<const std::uint8_t> data, std::size_t start, std::size_t length)
+      : data_(data), pos_(start), length_(length) {}
+
+  // Decodes the next line into `line` (of `length` bytes, kept between calls as the real
+  // decoder keeps its buffer). False when the length is 0 or the data end first.
+  bool next(std::vector<std::uint8_t>& line) {
+    if (length_ == 0) return false;
+    std::size_t p = 0;
+    while (p < length_) {
+      if (pos_ >= data_.size()) return false;
+      const std::uint8_t code = data_[pos_++];
+      if (code < 0xC0) {
+        line[p++] = code;
+        continue;
+      }
+      if (pos_ >= data_.size()) return false;
+      const std::uint8_t value = data_[pos_++];
+      for (int copy = 0; copy < (code & 0x3F); ++copy, ++p) {
+        if (p < length_) line[p] = value;
+      }
+    }
+    return true;
+  }
+
+  // How many input bytes have been consumed, the header's included.
+  std::size_t position() const { return pos_; }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  std::size_t pos_;
+  std::size_t length_;
+};
+
+}  // namespace monops::fuzz

@@ -1,0 +1,233 @@
+// The whole conversion run in memory. The input is a PCX file, then a prolog, then a trailer
+// of options, so that a real PCX file at its front stays one:
+//
+//   PCX bytes | prolog bytes | x y scx scy scg res (six 16-bit little-endian values)
+//             | flags (bit 0 auto_scale, 1 invert, 2 dump, 3 no prolog) | prolog length (16 bits)
+//
+// The prolog length is taken modulo what the input can hold. Inputs too short for a trailer
+// run as PCX bytes alone with the default options and an empty prolog. The job, the messages
+// and the status are compared with a model of the run built from the format's rules.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "check.hpp"
+#include "cli/options.hpp"
+#include "io/byte_source.hpp"
+#include "io/console.hpp"
+#include "io/text_writer.hpp"
+#include "postscript/convert.hpp"
+#include "postscript/header_file.hpp"
+
+namespace {
+
+using monops::fuzz::le16_at;
+using monops::fuzz::require;
+namespace io = monops::io;
+namespace ps = monops::postscript;
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::size_t kTrailer = 15;
+constexpr std::string_view kName = "fuzz.pcx";
+constexpr std::string_view kMarker = "%%BoundingBox";
+
+struct Input {
+  Bytes pcx;
+  Bytes prolog;
+  monops::cli::OptionRecord options;
+  bool prolog_missing = false;
+};
+
+Input split(Bytes data) {
+  Input in;
+  if (data.size() < kTrailer) {
+    in.pcx = data;
+    return in;
+  }
+  const Bytes trailer = data.last(kTrailer);
+  const Bytes body = data.first(data.size() - kTrailer);
+  auto value = [&](std::size_t i) { return static_cast<std::int16_t>(le16_at(trailer, 2 * i)); };
+  in.options.x = value(0);
+  in.options.y = value(1);
+  in.options.scx = value(2);
+  in.options.scy = value(3);
+  in.options.scg = value(4);
+  in.options.res = value(5);
+  const std::uint8_t flags = trailer[12];
+  in.options.auto_scale = flags & 1;
+  in.options.invert = (flags >> 1) & 1;
+  in.options.dump = (flags >> 2) & 1;
+  in.prolog_missing = (flags & 8) != 0;
+  const std::size_t prolog_size = le16_at(trailer, 13) % (body.size() + 1);
+  in.pcx = body.first(body.size() - prolog_size);
+  in.prolog = body.last(prolog_size);
+  return in;
+}
+
+// The low 16 or 32 bits of a value, read as signed.
+std::int16_t wrap16(std::int64_t v) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v)));
+}
+std::int32_t wrap32(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// The prolog's text as a DOS text file holds it: a Ctrl-Z run that ends the file is dropped,
+// then every carriage return.
+std::string prolog_text(Bytes prolog) {
+  std::size_t end = prolog.size();
+  while (end > 0 && prolog[end - 1] == 0x1A) --end;
+  std::string text;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (prolog[i] != '\r') text += static_cast<char>(prolog[i]);
+  }
+  return text;
+}
+
+// Where the first piece that begins with the marker starts, or npos. A piece is the rest of a
+// line up to its line feed, or the next 99 characters when that is shorter.
+std::size_t marker_piece(const std::string& text, std::size_t& piece_size) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t line_rest = (lf == std::string::npos ? text.size() : lf + 1) - at;
+    piece_size = std::min<std::size_t>(line_rest, 99);
+    if (text.compare(at, kMarker.size(), kMarker) == 0 && piece_size >= kMarker.size()) return at;
+    at += piece_size;
+  }
+  return std::string::npos;
+}
+
+struct Expected {
+  int status = 1;
+  std::string out;  // the job, before line ends become CR LF
+  std::string err;
+};
+
+std::string define(std::string_view name, std::int64_t value, std::string_view rest) {
+  return "/" + std::string(name) + " " + std::to_string(value) + std::string(rest);
+}
+
+Expected model(const Input& in, monops::cli::OptionRecord& options) {
+  Expected e;
+  const Bytes pcx = in.pcx;
+  if (pcx.size() < 128) {
+    e.err = "Unable to read header for file 'fuzz.pcx'.\n";
+    return e;
+  }
+  if (options.dump != 0) return e;
+  if (pcx[65] != 1) {
+    e.err = "Only able to read monochrome .PCX files.\n";
+    return e;
+  }
+  const std::uint16_t width = static_cast<std::uint16_t>(le16_at(pcx, 8) - le16_at(pcx, 4) + 1);
+  const std::uint16_t height = static_cast<std::uint16_t>(le16_at(pcx, 10) - le16_at(pcx, 6) + 1);
+  const std::uint16_t bytes_per_line = le16_at(pcx, 66);
+  const std::size_t row_bytes = width / 8;
+  if (height != 0 && row_bytes > bytes_per_line) {
+    e.err = "Image width " + std::to_string(width) + " does not fit in " +
+            std::to_string(bytes_per_line) + " bytes per line.\n";
+    return e;
+  }
+  if (options.auto_scale != 0) {
+    const std::uint16_t hdpi = le16_at(pcx, 12), vdpi = le16_at(pcx, 14);
+    if (hdpi != 0) options.scx = wrap16(std::int64_t{options.scx} * options.res / hdpi);
+    if (vdpi != 0) options.scy = wrap16(std::int64_t{options.scy} * options.res / vdpi);
+  }
+  if (in.prolog_missing) {
+    e.err = "Unable to open PostScript header file 'monops.ps'\n";
+    return e;
+  }
+  std::string text = prolog_text(in.prolog);
+  std::size_t piece_size = 0;
+  const std::size_t at = marker_piece(text, piece_size);
+  if (at == std::string::npos) {
+    e.out = text;
+    e.err = "No %%BoundingBox line in PostScript header file 'monops.ps'.\n";
+    return e;
+  }
+  const auto edge = [&](std::int16_t origin, std::uint16_t extent, std::int16_t scale) {
+    const std::int32_t by_scale = wrap32(std::int64_t{extent} * scale);
+    const std::int32_t scaled = wrap32(std::int64_t{by_scale} * options.scg);
+    return wrap32(std::int64_t{origin} + scaled / 10000);
+  };
+  text.replace(at, piece_size,
+               "%%BoundingBox: " + std::to_string(options.x) + " " + std::to_string(options.y) +
+                   " " + std::to_string(edge(options.x, width, options.scx)) + " " +
+                   std::to_string(edge(options.y, height, options.scy)) + "\n");
+  e.out = text;
+  e.out += define("bmap_wid", static_cast<std::int16_t>(width), " def\n");
+  e.out += define("bmap_hgt", static_cast<std::int16_t>(height), " def\n");
+  e.out += define("bpp", pcx[3], " def\n");
+  e.out += define("res", options.res, " def\n\n");
+  e.out += define("x", options.x, " def\n");
+  e.out += define("y", options.y, " def\n\n");
+  e.out += define("scy", options.scy, " 100 div def\n");
+  e.out += define("scx", options.scx, " 100 div def\n");
+  e.out += define("scg", options.scg, " 100 div def\n\n");
+  e.out += "scaleit\nimagedata\n\n";
+
+  monops::fuzz::ReferenceDecoder decoder(pcx, 128, bytes_per_line);
+  std::vector<std::uint8_t> line(bytes_per_line, 0);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    if (!decoder.next(line)) {
+      e.err = "Unable to read row " + std::to_string(row + 1) + " of " + std::to_string(height) +
+              " from 'fuzz.pcx'.\n";
+      return e;
+    }
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      const unsigned b = options.invert != 0 ? 0xFFu ^ line[i] : line[i];
+      e.out += kDigits[b >> 4];
+      e.out += kDigits[b & 15];
+    }
+    e.out += '\n';
+  }
+  e.out += "\nshowit\n\x04";
+  e.status = 0;
+  return e;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Input in = split({data, size});
+
+  io::StringSink job_sink, out_sink, err_sink;
+  io::TextWriter job(job_sink), out(out_sink), err(err_sink);
+  io::Console console{out, err};
+  std::size_t opens = 0;
+  ps::HeaderCopier copier([&](const std::string& name) -> std::unique_ptr<io::ByteSource> {
+    require(name == "monops.ps", "the prolog is named after the program");
+    ++opens;
+    if (in.prolog_missing) return nullptr;
+    return std::make_unique<io::ByteSource>(in.prolog);
+  });
+  io::ByteSource input(in.pcx);
+  monops::cli::OptionRecord options = in.options;
+  const std::int16_t status =
+      ps::convert_stream(input, kName, options, "monops", copier, job, console);
+  require(job.flush() && out.flush() && err.flush(), "memory sinks take every byte");
+
+  for (const std::string* text : {&job_sink.text, &out_sink.text, &err_sink.text}) {
+    require(monops::fuzz::line_feeds_follow_cr(*text), "every line feed comes after CR");
+  }
+  require(status == 0 || status == 1, "the status is 0 or 1");
+  require(opens <= 1, "the prolog is opened at most once");
+
+  monops::cli::OptionRecord modelled = in.options;
+  const Expected want = model(in, modelled);
+  require(status == want.status, "the status is the modelled one");
+  require(err_sink.text == monops::fuzz::with_crlf(want.err), "the message is the modelled one");
+  require(job_sink.text == monops::fuzz::with_crlf(want.out), "the job is the modelled one");
+  require(options.scx == modelled.scx && options.scy == modelled.scy,
+          "the caller's record keeps the adapted scales");
+  if (in.options.dump != 0 && in.pcx.size() >= 128) {
+    require(out_sink.text.starts_with(in.pcx[0] == 0x0A ? "PCX Version " : "Not a PCX file."),
+            "report mode writes the report");
+  } else {
+    require(out_sink.text.empty(), "only report mode writes to standard output");
+  }
+  return 0;
+}

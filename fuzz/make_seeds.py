@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Writes the fuzz targets' seed corpora into seeds/<target>/: small PCX files that reach
+every branch of the decoder, the same files with prologs and option trailers for the
+conversion run, and argument vectors for the scan. Run it from this folder after changing
+it; the files it writes are kept in the repository."""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROLOG = open(os.path.join(HERE, "..", "postscript", "monops.ps"), "rb").read()
+
+
+def header(xmin=0, ymin=0, xmax=0, ymax=0, planes=1, bytes_per_line=0, manufacturer=0x0A,
+           version=5, encoding=1, bpp=1, hdpi=300, vdpi=300):
+    h = bytearray(128)
+    h[0:4] = bytes([manufacturer, version, encoding, bpp])
+    h[4:16] = struct.pack("<6H", xmin, ymin, xmax, ymax, hdpi, vdpi)
+    h[65] = planes
+    h[66:68] = struct.pack("<H", bytes_per_line)
+    return bytes(h)
+
+
+def literal(rows):
+    """Rows of bytes, each byte of 0xC0 and above as a run of one."""
+    out = bytearray()
+    for row in rows:
+        for b in row:
+            if b >= 0xC0:
+                out.append(0xC1)
+            out.append(b)
+    return bytes(out)
+
+
+PCX = {
+    # 12 x 2, the last four pixels of each row not written
+    "narrow": header(xmax=11, ymax=1, bytes_per_line=2) + literal([[0xFF, 0x00], [0x0F, 0x00]]),
+    "two_bytes": header(xmax=15, ymax=2, bytes_per_line=2) + literal([[0xAA, 0x55]] * 3),
+    # a run crossing the end of a line; a 0xC0 pair after a full line
+    "runs": header(xmax=31, ymax=2, bytes_per_line=4) + bytes([0xC5, 0xAA, 0x01, 0x02, 0x03,
+                                                               0xC0, 0x77, 0xC4, 0xFE, 0xC2, 0x00,
+                                                               0x10, 0x20]),
+    "two_planes": header(xmax=23, ymax=1, planes=2, bytes_per_line=3) + bytes([0xC6, 0x81] * 2),
+    "not_pcx": header(manufacturer=0, version=9, encoding=0, xmax=7, bytes_per_line=1) + b"\x42",
+    "header_only": header(xmax=7, ymax=3, bytes_per_line=1),
+    "truncated": header(xmax=63, ymax=7, bytes_per_line=8) + literal([[0x11] * 8] * 3)[:-3],
+    "no_line": header(xmax=7, ymax=0, bytes_per_line=0),
+    "height_zero": header(ymin=10, ymax=9, xmax=7, bytes_per_line=1),
+    "wrapped_width": header(xmin=100, xmax=50, ymax=0, bytes_per_line=80) + bytes([0xFF, 0x00]),
+    "deep": header(xmax=7, ymax=1, bpp=8, version=3, hdpi=72, vdpi=0, bytes_per_line=1) + b"\x3C\x3C",
+    "wide": header(xmax=503, ymax=3, bytes_per_line=64, hdpi=75, vdpi=150) +
+            bytes([0xFF, 0x00, 0xC1, 0xFF] + [0x12] * 62) * 4,
+}
+
+# Options trailer: x y scx scy scg res, flags, prolog length.
+def trailer(prolog, x=0, y=0, scx=100, scy=100, scg=100, res=300, flags=0):
+    values = [v & 0xFFFF for v in (x, y, scx, scy, scg, res)]
+    return struct.pack("<6HBH", *values, flags, len(prolog))
+
+
+CRLF_PROLOG = PROLOG.replace(b"\n", b"\r\n") + b"\x1a\x1a"
+PROLOGS = {
+    "plain": PROLOG,
+    "crlf": CRLF_PROLOG,
+    "long_marker": b"%!PS\n%%BoundingBox: " + b"9" * 120 + b"\n/scaleit {} def\n",
+    "marker_mid_line": b"%" + b"x" * 98 + b"%%BoundingBox: 0 0 1 1\nshowit\n",
+    "no_marker": b"%!PS\n%%Bounding\n\x00\x1a inside\n",
+    "no_final_lf": b"%%BoundingBox: (atend)\n%%EOF",
+    "ctrl_z_only": b"\x1a" * 8,
+}
+
+CONVERT = {
+    "narrow": (PCX["narrow"], "plain", dict(x=72, y=72)),
+    "invert_auto": (PCX["wide"], "crlf", dict(flags=3, res=600)),
+    "dump": (PCX["runs"], "plain", dict(flags=4)),
+    "no_prolog": (PCX["two_bytes"], "plain", dict(flags=8)),
+    "long_marker": (PCX["runs"], "long_marker", dict(scx=-33, scg=32767)),
+    "marker_mid_line": (PCX["two_bytes"], "marker_mid_line", dict(x=-32768, y=32767)),
+    "no_marker": (PCX["narrow"], "no_marker", {}),
+    "no_final_lf": (PCX["deep"], "no_final_lf", dict(flags=1, scx=-100)),
+    "ctrl_z_only": (PCX["narrow"], "ctrl_z_only", {}),
+    "truncated": (PCX["truncated"], "plain", dict(flags=2)),
+    "two_planes": (PCX["two_planes"], "plain", {}),
+    "wrapped_width": (PCX["wrapped_width"], "plain", {}),
+    "height_zero": (PCX["height_zero"], "plain", {}),
+    "no_line": (PCX["no_line"], "plain", {}),
+    "short": (PCX["narrow"][:100], "plain", {}),
+}
+
+ARGS = {
+    "convert": [b"monops", b"-x72", b"-y72", b"-i", b"scan"],
+    "usage": [b"/usr/local/bin/monops", b"-?", b"scan"],
+    "unknown": [b"monops", b"-s50", b"-q", b"-?"],
+    "bare": [b"monops", b"/"],
+    "high_byte": [b"monops", b"-\xe9", b"file"],
+    "values": [b"C:\\bin\\mono.exe", b"/X12abc", b"-help", b"-w 72", b"-H+65537", b"-r-5",
+               b"-S\t-0", b"pic"],
+    "toggles": [b"monops", b"-a", b"-A", b"-invert", b"-I", b"-dump", b"x.pcx"],
+    "output": [b"monops", b"-o", b"-oout.ps", b"in", b""],
+    "no_input": [b"monops", b"-d", b"-oout.ps"],
+    "alone": [b"monops"],
+}
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "seeds", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+for name, data in PCX.items():
+    write("pcx_reader", name + ".pcx", data)
+for name, (pcx, prolog_name, options) in CONVERT.items():
+    prolog = PROLOGS[prolog_name]
+    write("convert", name, pcx + prolog + trailer(prolog, **options))
+for name, args in ARGS.items():
+    write("args", name, b"\0".join(args))

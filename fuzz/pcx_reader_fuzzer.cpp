@@ -1,0 +1,87 @@
+// The PCX reader over arbitrary bytes: the header, its report, and every scan line the header
+// announces, each compared with the reference decoder, byte for byte and in the input it
+// consumes.
+
+#include <cstring>
+#include <string>
+
+#include "check.hpp"
+#include "io/byte_source.hpp"
+#include "io/text_writer.hpp"
+#include "pcx/pcx_reader.hpp"
+
+namespace {
+
+using monops::fuzz::require;
+namespace io = monops::io;
+namespace pcx = monops::pcx;
+
+// The bytes not yet consumed from a source over memory.
+std::size_t remaining(const io::ByteSource& in) { return in.buffered().size(); }
+
+void check_report(const pcx::PcxHeader& header, std::span<const std::uint8_t> bytes) {
+  io::StringSink sink;
+  io::TextWriter out(sink);
+  pcx::report_header(header, out);
+  require(out.flush(), "the report is written");
+  const std::string& text = sink.text;
+  require(monops::fuzz::line_feeds_follow_cr(text), "report lines end in CR LF");
+  if (bytes[0] != 0x0A) {
+    require(text == "Not a PCX file.\r\n", "a wrong manufacturer gives the one-line report");
+    return;
+  }
+  std::size_t lines = 0;
+  for (const char c : text) lines += c == '\n';
+  require(lines == 8, "the report has eight lines");
+  require(text.starts_with("PCX Version "), "the report starts with the version");
+  // One plane's bytes over all rows, from the unsigned fields, wrapping at 32 bits.
+  const std::uint32_t rows = std::uint32_t{monops::fuzz::le16_at(bytes, 10)} -
+                             monops::fuzz::le16_at(bytes, 6) + 1u;
+  const std::uint32_t total = rows * monops::fuzz::le16_at(bytes, 66);
+  const std::string last = "There are " + std::to_string(static_cast<std::int32_t>(total)) +
+                           " total bytes in the image.\r\n";
+  require(text.ends_with(last), "the report ends with the total");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  io::ByteSource in(bytes);
+  in.next();  // a source already read from: the header still comes from its start
+
+  pcx::PcxHeader header;
+  const bool have_header = pcx::read_header(header, in) == &header;
+  require(have_header == (size >= sizeof header), "the header arrives exactly when 128 bytes do");
+  if (!have_header) return 0;
+  require(std::memcmp(&header, data, sizeof header) == 0, "the header holds the file's bytes");
+  require(remaining(in) == size - sizeof header, "the data start right after the header");
+
+  check_report(header, bytes);
+
+  const std::size_t length = pcx::line_length(header);
+  require(length == ((std::size_t{bytes[65]} * monops::fuzz::le16_at(bytes, 66)) & 0xFFFF),
+          "the line length is planes x bytes per line, modulo 65536");
+  const std::uint16_t height =
+      static_cast<std::uint16_t>(header.ymax.value() - header.ymin.value() + 1u);
+
+  monops::fuzz::ReferenceDecoder reference(bytes, sizeof header, length);
+  std::vector<std::uint8_t> want(length, 0);
+  pcx::LineBuffer line;
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const pcx::LineBuffer* got = pcx::read_scan_line(header, line, in);
+    const bool ok = reference.next(want);
+    require((got != nullptr) == ok, "a line is decoded exactly when its data are complete");
+    require(remaining(in) == size - reference.position(),
+            "each line consumes exactly its own encoding");
+    if (!ok) break;
+    require(got == &line, "the caller's buffer comes back");
+    require(line == want, "the line holds the decoded bytes");
+  }
+
+  // The header can be read again from a source that has been decoded from.
+  pcx::PcxHeader again;
+  require(pcx::read_header(again, in) == &again, "the header reads again");
+  require(std::memcmp(&again, &header, sizeof header) == 0, "the same header reads again");
+  return 0;
+}
