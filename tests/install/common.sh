@@ -1,0 +1,43 @@
+# Shared by the install tests: scratch directory, failure reporting, job checks.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A scratch directory removed when the script ends.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# check_job FILE: a complete job, as the printer must receive it.
+check_job() {
+  local job=$1
+  [[ -s $job ]] || fail "$job is empty"
+  [[ $(head -c 16 "$job") == $'%!PS-Adobe-3.0\r' ]] || fail "$job does not start with %!PS-Adobe-3.0 CR LF"
+  [[ $(tail -c 9 "$job" | od -An -c | tr -s ' ') == ' s h o w i t \r \n 004' ]] ||
+    fail "$job does not end with showit CR LF and the byte 0x04"
+  grep -aq $'^%%BoundingBox: 0 0 1275 825\r$' "$job" || fail "$job has not the sample's bounding box"
+}
+
+# run_in DIR STDOUT BINARY ARGS...: runs BINARY in DIR with standard output to STDOUT and
+# standard error to STDOUT.err; prints the exit status.
+run_in() {
+  local dir=$1 out=$2
+  shift 2
+  local status=0
+  (cd "$dir" && env -u MONOPS "$@" >"$out" 2>"$out.err") || status=$?
+  echo "$status"
+}
+
+# expect_job DIR BINARY REFERENCE: BINARY converts the sample copied into DIR (the name is
+# relative: an argument starting with "/" is an option) and writes exactly REFERENCE.
+expect_job() {
+  local dir=$1 binary=$2 reference=$3
+  cp "$sample" "$dir/text_r300.pcx"
+  local status
+  status=$(run_in "$dir" "$dir/job.ps" "$binary" text_r300)
+  [[ $status == 0 ]] || fail "$binary exited with $status: $(cat "$dir/job.ps.err")"
+  [[ ! -s $dir/job.ps.err ]] || fail "$binary wrote to standard error: $(cat "$dir/job.ps.err")"
+  check_job "$dir/job.ps"
+  cmp "$reference" "$dir/job.ps" || fail "$binary's job differs from the build tree's"
+}
