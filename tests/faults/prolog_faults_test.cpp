@@ -1,0 +1,75 @@
+// Hostile prologs: bytes a text file should not hold, lines far longer than a piece, markers
+// where a line-based copier would miss or misplace them.
+
+#include <gtest/gtest.h>
+
+#include "../e2e/workspace.hpp"
+
+namespace monops::test {
+namespace {
+
+const std::string kBox = "%%BoundingBox: 0 0 8 1\n";
+const std::string kNulLine("%\0PS\0\n", 6);
+
+TEST(HostileProlog, CopiedExactlyAroundTheBoundingBox) {
+  const std::string long_line(1 << 20, 'L');
+  struct Case {
+    const char* name;
+    std::string prolog;
+    std::string copied;  // what the job holds before the definitions, before CR LF
+  };
+  const Case kCases[] = {
+      {"nul_bytes", kNulLine + "%%BoundingBox\n" + kNulLine, kNulLine + kBox + kNulLine},
+      {"megabyte_line", "%!PS\n" + long_line + "\n%%BoundingBox\n" + long_line,
+       "%!PS\n" + long_line + "\n" + kBox + long_line},
+      // Pieces are 99 characters: a marker at 99 starts a piece, one at 50 does not.
+      {"marker_at_piece_start", std::string(99, 'x') + "%%BoundingBox: (atend)\nend\n",
+       std::string(99, 'x') + kBox + "end\n"},
+      {"marker_line_longer_than_a_piece", "%%BoundingBox" + std::string(100, '9') + "\n",
+       kBox + std::string(14, '9') + "\n"},
+      {"no_final_line_feed", "%%BoundingBox\nshowit", kBox + "showit"},
+      {"cr_anywhere_and_ctrl_z_tail", "%!\rPS\r\n%%Bounding\rBox\r\n\x1A\x1A\x1A",
+       "%!PS\n" + kBox},
+      {"ctrl_z_inside_is_text", "%%BoundingBox\n\x1A\x1A\rx", kBox + "\x1A\x1Ax"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws(c.prolog);
+    ws.put("p.pcx", mono_pcx(8, {{0x81}}, 1));
+    const RunResult r = ws.run({"p"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with(crlf(c.copied + "/bmap_wid 8 def\n")))
+        << r.out.substr(0, 200);
+    EXPECT_TRUE(r.out.ends_with("81\r\n\r\nshowit\r\n\x04"));
+  }
+}
+
+TEST(HostileProlog, WithoutAMarkerIsCopiedThenRefused) {
+  const std::string long_line(1 << 20, 'L');
+  struct Case {
+    const char* name;
+    std::string prolog;
+    std::string copied;
+  };
+  const Case kCases[] = {
+      {"only_ctrl_z", std::string(1000, '\x1A'), ""},
+      {"marker_inside_a_piece", std::string(50, 'x') + "%%BoundingBox\n",
+       std::string(50, 'x') + "%%BoundingBox\n"},
+      {"marker_in_a_megabyte_line", long_line + "%%BoundingBox\n",
+       long_line + "%%BoundingBox\n"},
+      {"cut_marker", "%%BoundingBo", "%%BoundingBo"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws(c.prolog);
+    ws.put("p.pcx", mono_pcx(8, {{0x81}}, 1));
+    const RunResult r = ws.run({"-oout.ps", "p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "No %%BoundingBox line in PostScript header file 'monops.ps'.\r\n");
+    EXPECT_EQ(ws.get("out.ps"), crlf(c.copied));
+  }
+}
+
+}  // namespace
+}  // namespace monops::test

@@ -1,0 +1,167 @@
+// Hostile argument vectors, failing output streams, and what a run leaves in a named output
+// file that held something before.
+
+#include <gtest/gtest.h>
+
+#include "../e2e/workspace.hpp"
+#include "cli/options.hpp"
+
+namespace monops::test {
+namespace {
+
+const std::string kUsageText = crlf(cli::kUsage);
+
+TEST(HostileArguments, TenThousandArguments) {
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x0F}}, 1));
+  RunOptions o;
+  for (int i = 0; i < 5000; ++i) o.args.push_back(i % 2 == 0 ? "-i" : "/I");  // even: off
+  for (int i = 0; i < 4999; ++i) o.args.push_back("absent" + std::to_string(i));
+  o.args.push_back("p");
+  ASSERT_EQ(o.args.size(), 10000u);
+  const RunResult r = ws.run(o);
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 200);
+  EXPECT_TRUE(r.out.ends_with("\r\n0F\r\n\r\nshowit\r\n\x04"));
+}
+
+TEST(HostileArguments, HundredKilobyteArguments) {
+  const std::string name(100 * 1024, 'n');
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x0F}}, 1));
+
+  const RunResult input = ws.run({name});
+  EXPECT_EQ(input.status, 1);
+  EXPECT_EQ(input.err, "Unable to open '" + name + ".pcx'\r\n");
+
+  const RunResult output = ws.run({"-o" + name, "p"});
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.err, "Unable to open output file " + name);
+
+  // A value of 100 KiB digits still wraps at 16 bits: 0...07 is 7.
+  const RunResult value = ws.run({"-x" + std::string(100 * 1024 - 1, '0') + "7", "p"});
+  EXPECT_EQ(value.status, 0) << value.err;
+  EXPECT_NE(value.out.find("\r\n/x 7 def\r\n"), std::string::npos);
+
+  const RunResult unknown = ws.run({"-q" + name});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "Unknown option -q" + name + "\r\n");
+}
+
+TEST(HostileArguments, HighBytesAreNeverOptionLetters) {
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x0F}}, 1));
+  for (int c = 0x80; c <= 0xFF; ++c) {
+    SCOPED_TRACE(c);
+    const std::string arg = std::string(c % 2 ? "-" : "/") + static_cast<char>(c) + "72";
+    const RunResult r = ws.run({arg, "p"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unknown option " + arg + "\r\n");
+    EXPECT_EQ(r.out, kUsageText);
+  }
+}
+
+// A job of about 160 KB, more than the writer holds, so that writes fail during the run and
+// not only when the output is closed.
+std::string large_image() {
+  PcxFields f;
+  f.xmax = 65527;  // 8191 bytes a row
+  f.ymax = 9;
+  f.bytes_per_line = 8192;
+  std::vector<std::uint8_t> row;
+  for (int run = 0; run < 130; ++run) row.insert(row.end(), {0xFF, 0x42});
+  row.insert(row.end(), {0xC2, 0x42});
+  std::vector<std::uint8_t> data;
+  for (int i = 0; i < 10; ++i) data.insert(data.end(), row.begin(), row.end());
+  return pcx_file(f, data);
+}
+
+TEST(OutputFaults, WritesFailingDuringTheRunAreReportedOnce) {
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Workspace ws;
+  ws.put("big.pcx", large_image());
+  const RunResult ok = ws.run({"big"});
+  ASSERT_EQ(ok.status, 0) << ok.err;
+  ASSERT_GT(ok.out.size(), 150'000u);
+
+  const RunResult named = ws.run({"-o/dev/full", "big"});
+  EXPECT_EQ(named.signal, 0);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_EQ(named.err, "Error writing output file /dev/full\r\n");
+
+  RunOptions o;
+  o.args = {"big"};
+  o.stdout_path = "/dev/full";
+  const RunResult full = ws.run(o);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "Error writing standard output\r\n");
+
+  o.close_stdout = true;
+  const RunResult closed = ws.run(o);
+  EXPECT_EQ(closed.status, 1);
+  EXPECT_EQ(closed.err, "Error writing standard output\r\n");
+}
+
+// A named output is created or truncated just before the input is opened: every run that
+// gets that far replaces what the file held, and a run that stops earlier leaves it alone.
+TEST(OutputFaults, NamedOutputIsTouchedOnlyByRunsThatOpenIt) {
+  const std::string kOld = "previous job";
+  PcxFields two_planes;
+  two_planes.planes = 2;
+  two_planes.xmax = 7;
+  two_planes.bytes_per_line = 1;
+  PcxFields wide;
+  wide.xmax = 31;
+  wide.bytes_per_line = 2;
+  PcxFields cut;
+  cut.xmax = 7;
+  cut.ymax = 1;
+  cut.bytes_per_line = 1;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string pcx;
+    std::string argv0;
+    bool replaced;    // false: the file keeps its old contents
+    std::string ends;  // what the replaced file ends with ("" for an empty file)
+  };
+  const Case kCases[] = {
+      {"usage", {"-oout.ps", "-?", "p"}, "", "monops", false, ""},
+      {"unknown_option", {"-oout.ps", "-k", "p"}, "", "monops", false, ""},
+      {"no_input", {"-oout.ps", "-i"}, "", "monops", false, ""},
+      {"output_is_input", {"-oout.ps", "out.ps"}, "", "monops", false, ""},
+      {"missing_input", {"-oout.ps", "absent"}, "", "monops", true, ""},
+      {"short_header", {"-oout.ps", "p"}, std::string(127, '\x0A'), "monops", true, ""},
+      {"report", {"-d", "-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "monops", true, ""},
+      {"planes", {"-oout.ps", "p"}, pcx_file(two_planes, {1, 2}), "monops", true, ""},
+      {"width_beyond_line", {"-oout.ps", "p"}, pcx_file(wide, {1, 2}), "monops", true, ""},
+      {"missing_prolog", {"-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "other", true, ""},
+      {"short_data", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77}), "monops", true,
+       "imagedata\r\n\r\n77\r\n"},
+      {"complete", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77, 0x01}), "monops", true,
+       "77\r\n01\r\n\r\nshowit\r\n\x04"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Workspace ws;
+    ws.put("out.ps", kOld);
+    if (!c.pcx.empty()) ws.put("p.pcx", c.pcx);
+    RunOptions o;
+    o.args = c.args;
+    o.argv0 = c.argv0;
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, std::string_view(c.name) == "complete" ? 0 : 1) << r.err;
+    const std::string after = ws.get("out.ps");
+    if (!c.replaced) {
+      EXPECT_EQ(after, kOld);
+    } else if (c.ends.empty()) {
+      EXPECT_EQ(after, "");
+    } else {
+      EXPECT_TRUE(after.ends_with(c.ends)) << after;
+      EXPECT_EQ(after.find(kOld), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace monops::test
