@@ -1,0 +1,53 @@
+#pragma once
+
+// The programs the render tests check the job against: Ghostscript draws it, GraphicsMagick
+// and netpbm decode the PCX file on their own.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bitmap.hpp"
+#include "process.hpp"
+
+namespace monops::render {
+
+struct Tools {
+  std::string gs, gm, pcxtoppm;  // full paths found when the build was configured
+};
+
+// The tools, or none when any of them was not found (the tests then skip).
+const std::optional<Tools>& tools();
+
+// Runs `path` with `args` in `cwd`.
+test::RunResult run_program(const std::string& path, const std::vector<std::string>& args,
+                            const std::string& cwd);
+
+// `name` in `dir` as GraphicsMagick reads it (`gm convert NAME pbm:-`): bit 1 is white
+// whatever the palette says.
+std::optional<Bitmap> decode_gm(const std::string& dir, const std::string& name,
+                                std::string& error);
+
+// `name` in `dir` as netpbm's pcxtoppm reads it, palette applied.
+std::optional<Bitmap> decode_netpbm(const std::string& dir, const std::string& name,
+                                    std::string& error);
+
+struct Page {
+  std::string job;  // the job file, relative to the run's folder
+  int res = 300;    // dots per inch
+  int width = 0;    // page size in device pixels
+  int height = 0;
+};
+
+// Draws each job on a page of its own, in one Ghostscript run in `dir`:
+// `gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=pbmraw`, each job preceded by a setpagedevice
+// that gives its page's resolution and size (the same raster as `-r<res>` on the command
+// line, which would fix one resolution for the whole run). Every job must run without a word
+// from Ghostscript. Gives the pages in order, or none and the reason in `error`.
+std::optional<std::vector<Bitmap>> render(const std::string& dir, const std::vector<Page>& pages,
+                                          std::string& error);
+
+// One job drawn alone, with the resolution given as `-r<res>` on the command line.
+std::optional<Bitmap> render_alone(const std::string& dir, const Page& page, std::string& error);
+
+}  // namespace monops::render
