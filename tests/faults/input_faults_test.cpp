@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -74,7 +73,8 @@ TEST(Truncation, EveryPrefixFailsCleanlyAndKeepsAPrefixOfTheJob) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Unable to read row " + std::to_string(complete + 1) + " of 5 from 'p.pcx'.\r\n");
+    EXPECT_EQ(r.err,
+              "Unable to read row " + std::to_string(complete + 1) + " of 5 from 'p.pcx'.\r\n");
     EXPECT_EQ(r.out, job.substr(0, rows_start + complete * kRowLine));
   }
 }
@@ -135,8 +135,8 @@ TEST(HostileInput, OddPlaneCountsAreRefusedButReported) {
     expect_refused(ws, {"p"}, "Only able to read monochrome .PCX files.\r\n");
     const RunResult report = ws.run({"-d", "p"});
     EXPECT_EQ(report.status, 1);
-    EXPECT_NE(report.out.find("The image contains " + std::to_string(planes) + " image planes.\r\n"),
-              std::string::npos);
+    const std::string line = "The image contains " + std::to_string(planes) + " image planes.";
+    EXPECT_NE(report.out.find(line + "\r\n"), std::string::npos);
   }
 }
 
