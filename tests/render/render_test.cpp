@@ -1,243 +1,16 @@
-// Every picture of the corpus, converted under a table of option sets, drawn by Ghostscript
-// and compared with the same file decoded by GraphicsMagick.
+// Corpus files converted by the real binary and drawn by Ghostscript: every picture under the
+// whole option table, and the files that print wrong for reasons of their own.
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdio>
-#include <map>
-#include <numeric>
 
 #include "bitmap.hpp"
 #include "corpus.hpp"
 #include "files.hpp"
+#include "render_check.hpp"
 #include "tools.hpp"
 
 namespace monops::render {
 namespace {
-
-// One row of the option table: the arguments and what they set.
-struct OptionSet {
-  std::vector<std::string> args;
-  int res = 300;  // the printer resolution; Ghostscript draws at the same
-  int x = 0, y = 0;
-  int scx = 100, scy = 100, scg = 100;
-  bool invert = false;
-  bool autoscale = false;
-};
-
-const std::vector<OptionSet>& option_sets() {
-  static const std::vector<OptionSet> sets = {
-      {.args = {}},
-      {.args = {"-x36", "-y72"}, .x = 36, .y = 72},
-      {.args = {"-x100", "-y250"}, .x = 100, .y = 250},
-      {.args = {"-r72"}, .res = 72},
-      {.args = {"-r150"}, .res = 150},
-      {.args = {"-r600"}, .res = 600},
-      {.args = {"-s200"}, .scg = 200},
-      {.args = {"-w300", "-h200"}, .scx = 300, .scy = 200},
-      {.args = {"-s400"}, .scg = 400},
-      {.args = {"-i"}, .invert = true},
-      {.args = {"-r72", "-x36", "-y72", "-w300", "-h200", "-i"},
-       .res = 72, .x = 36, .y = 72, .scx = 300, .scy = 200, .invert = true},
-      {.args = {"-a"}, .autoscale = true},
-      {.args = {"-a", "-r144"}, .res = 144, .autoscale = true},
-      {.args = {"-a", "-i", "-r600", "-x36", "-y36"},
-       .res = 600, .x = 36, .y = 36, .invert = true, .autoscale = true},
-      {.args = {"-s33"}, .scg = 33},
-      {.args = {"-w150"}, .scx = 150},
-  };
-  return sets;
-}
-
-std::string label(const OptionSet& set) {
-  if (set.args.empty()) return "defaults (-r300)";
-  std::string text;
-  for (const std::string& a : set.args) text += (text.empty() ? "" : " ") + a;
-  return text;
-}
-
-// Where a job puts its image, in device pixels of a page drawn at the job's resolution.
-struct Geometry {
-  int kx_percent2 = 0, ky_percent2 = 0;  // device pixels per image pixel, times 10000
-  double ox = 0, oy = 0;                 // lower left corner, from the page's lower left
-  int columns = 0, rows = 0;             // image pixels the job carries
-  int width = 0;                         // image pixels the header gives
-
-  bool integral() const {
-    return kx_percent2 > 0 && ky_percent2 > 0 && kx_percent2 % 10000 == 0 &&
-           ky_percent2 % 10000 == 0;
-  }
-  double kx() const { return kx_percent2 / 10000.0; }
-  double ky() const { return ky_percent2 / 10000.0; }
-  // A page that holds the image (and the full header width) with a margin.
-  Page page(std::string job, int res) const {
-    const int margin = 8;
-    return {.job = std::move(job),
-            .res = res,
-            .width = static_cast<int>(std::ceil(ox + width * kx())) + margin,
-            .height = static_cast<int>(std::ceil(oy + rows * ky())) + margin};
-  }
-};
-
-// The scale the program settles on for one axis: with -a, scale x res / dpi, truncated,
-// unless the dpi field is 0.
-int auto_scaled(int scale, int res, int dpi) { return dpi == 0 ? scale : scale * res / dpi; }
-
-Geometry geometry(const CorpusFile& f, const OptionSet& set) {
-  Geometry g;
-  const int scx = set.autoscale ? auto_scaled(set.scx, set.res, f.hdpi) : set.scx;
-  const int scy = set.autoscale ? auto_scaled(set.scy, set.res, f.vdpi) : set.scy;
-  g.kx_percent2 = scx * set.scg;
-  g.ky_percent2 = scy * set.scg;
-  g.ox = set.x * set.res / 72.0;
-  g.oy = set.y * set.res / 72.0;
-  g.columns = f.width() / 8 * 8;
-  g.rows = f.height();
-  g.width = f.width();
-  return g;
-}
-
-int nearest(double v) { return static_cast<int>(std::lround(v)); }
-
-// The picture as the job should show it: the whole bytes of each row, negated with -i.
-Bitmap carried(const Bitmap& decoded, const Geometry& g, bool invert) {
-  const Bitmap kept = cropped(decoded, g.columns);
-  return invert ? inverted(kept) : kept;
-}
-
-// The black pixels' extent on a page of `page_height` rows, when a device pixel takes the
-// colour of the image pixel under its centre.
-Box sampled_bounds(const Bitmap& picture, const Geometry& g, int page_height) {
-  const double top = page_height - g.oy - g.rows * g.ky();
-  Box box{1 << 30, 1 << 30, -1, -1};
-  const int x0 = static_cast<int>(std::floor(g.ox));
-  const int x1 = static_cast<int>(std::ceil(g.ox + picture.width * g.kx()));
-  const int y0 = static_cast<int>(std::floor(top));
-  const int y1 = static_cast<int>(std::ceil(top + picture.height * g.ky()));
-  for (int y = y0; y < y1; ++y) {
-    const int row = static_cast<int>(std::floor((y + 0.5 - top) / g.ky()));
-    if (row < 0 || row >= picture.height) continue;
-    for (int x = x0; x < x1; ++x) {
-      const int column = static_cast<int>(std::floor((x + 0.5 - g.ox) / g.kx()));
-      if (column < 0 || column >= picture.width || picture.at(column, row) == 0) continue;
-      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
-             std::max(box.bottom, y + 1)};
-    }
-  }
-  return box.empty() ? Box{} : box;
-}
-
-bool sliver(const Box& b) { return b.right - b.left <= 1 || b.bottom - b.top <= 1; }
-
-// Pixel for pixel where the scales are whole numbers; elsewhere the extent of the black
-// pixels must match within one device pixel.
-std::string check_picture(const Bitmap& page, const Bitmap& picture, const Geometry& g) {
-  if (g.integral()) {
-    const int kx = g.kx_percent2 / 10000, ky = g.ky_percent2 / 10000;
-    const Bitmap want = enlarged(picture, kx, ky);
-    return compare_placed(page, want, nearest(g.ox), page.height - nearest(g.oy) - want.height);
-  }
-  const Box got = black_bounds(page);
-  const Box want = sampled_bounds(picture, g, page.height);
-  if (got.empty() || want.empty()) {
-    // Detail thinner than a device pixel may fall between pixel centres.
-    if ((got.empty() || sliver(got)) && (want.empty() || sliver(want))) return {};
-    return got.empty() ? "nothing drawn" : "marks on a page that should be white";
-  }
-  const int have[4] = {got.left, got.top, got.right, got.bottom};
-  const int need[4] = {want.left, want.top, want.right, want.bottom};
-  std::string out;
-  for (int i = 0; i < 4; ++i) {
-    if (std::abs(have[i] - need[i]) > 1) {
-      static const char* const edge[4] = {"left", "top", "right", "bottom"};
-      out += std::string(edge[i]) + " edge at " + std::to_string(have[i]) + ", want " +
-             std::to_string(need[i]) + "; ";
-    }
-  }
-  return out;
-}
-
-// Nothing drawn outside the box the header gives the image.
-std::string check_inside(const Bitmap& page, const Geometry& g) {
-  const Box got = black_bounds(page);
-  if (got.empty()) return {};
-  const double top = page.height - g.oy - g.rows * g.ky();
-  if (got.left < std::floor(g.ox) || got.right > std::ceil(g.ox + g.width * g.kx()) ||
-      got.top < std::floor(top) || got.bottom > std::ceil(page.height - g.oy)) {
-    return "marks outside the image box";
-  }
-  return {};
-}
-
-// The %%BoundingBox line of a job, as left, bottom, right, top.
-std::optional<std::array<long, 4>> bounding_box(const std::string& job) {
-  const std::size_t at = job.find("\n%%BoundingBox: ");
-  if (at == std::string::npos) return std::nullopt;
-  std::array<long, 4> box{};
-  if (std::sscanf(job.c_str() + at, "\n%%%%BoundingBox: %ld %ld %ld %ld", &box[0], &box[1],
-                  &box[2], &box[3]) != 4) {
-    return std::nullopt;
-  }
-  return box;
-}
-
-// At 72 dpi a point is a device pixel: the image, where the picture check found it, lies in
-// the box.
-std::string check_box(const std::string& job, const Geometry& g) {
-  const auto box = bounding_box(job);
-  if (!box) return "no %%BoundingBox line";
-  const long left = nearest(g.ox), bottom = nearest(g.oy);
-  const long right = left + static_cast<long>(g.columns * g.kx());
-  const long top = bottom + static_cast<long>(g.rows * g.ky());
-  if (left < (*box)[0] || bottom < (*box)[1] || right > (*box)[2] || top > (*box)[3]) {
-    return "image " + std::to_string(left) + " " + std::to_string(bottom) + " " +
-           std::to_string(right) + " " + std::to_string(top) + " lies outside the box";
-  }
-  return {};
-}
-
-enum class Check { picture, inside };
-
-// Converts `f` under every option set, draws the jobs and checks each page.
-void run_option_table(const CorpusFile& f, Check check, const Bitmap* decoded) {
-  test::TempDir tmp;
-  std::vector<Geometry> geometries;
-  std::vector<Page> pages;
-  for (const OptionSet& set : option_sets()) {
-    SCOPED_TRACE(label(set));
-    const Geometry g = geometry(f, set);
-    Page page = g.page("job" + std::to_string(pages.size()) + ".ps", set.res);
-    test::RunOptions run;
-    run.args = set.args;
-    run.args.push_back(f.name);
-    run.cwd = corpus_dir();
-    run.stdout_path = tmp / page.job;
-    const test::RunResult r = test::run_monops(run);
-    ASSERT_EQ(r.status, 0) << r.err;
-    geometries.push_back(g);
-    pages.push_back(std::move(page));
-  }
-  std::string error;
-  const auto drawn = render(tmp.path(), pages, error);
-  ASSERT_TRUE(drawn) << error;
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    const OptionSet& set = option_sets()[i];
-    const Geometry& g = geometries[i];
-    const Bitmap& page = (*drawn)[i];
-    SCOPED_TRACE(label(set));
-    ASSERT_GE(page.width, pages[i].width);
-    ASSERT_GE(page.height, pages[i].height);
-    if (check == Check::inside) {
-      EXPECT_EQ(check_inside(page, g), "");
-      continue;
-    }
-    EXPECT_EQ(check_picture(page, carried(*decoded, g, set.invert), g), "");
-    if (set.res == 72 && g.integral()) {
-      EXPECT_EQ(check_box(test::read_file(tmp / pages[i].job), g), "");
-    }
-  }
-}
 
 std::string param_name(const testing::TestParamInfo<CorpusFile>& info) {
   return case_name(info.param.name);
@@ -265,6 +38,143 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Picture,
                            return f.picture();
                          })),
                          param_name);
+
+// Two, four or eight bits per pixel in one plane: converted, the rows are drawn as grey
+// samples, and nothing lands outside the image's box.
+class OtherDepth : public testing::TestWithParam<CorpusFile> {};
+
+TEST_P(OtherDepth, StaysInsideTheImageBoxUnderEveryOptionSet) {
+  MONOPS_NEED_TOOLS();
+  const CorpusFile& f = GetParam();
+  test::TempDir tmp;
+  ASSERT_EQ(convert_into(corpus_dir(), f.name, {}, tmp / "job.ps"), "");
+  EXPECT_NE(test::read_file(tmp / "job.ps").find("\n/bpp " + std::to_string(f.bits_per_pixel) +
+                                                  " def\r\n"),
+            std::string::npos);
+  run_option_table(f, Check::inside, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, OtherDepth,
+                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
+                           return f.planes == 1 && f.bits_per_pixel != 1;
+                         })),
+                         param_name);
+
+// Converts and draws `name` in `dir` with the default resolution, once per argument list.
+std::vector<Bitmap> draw(const std::string& dir, const std::string& name, const Geometry& g,
+                         const std::vector<std::vector<std::string>>& arg_lists,
+                         const test::TempDir& tmp) {
+  std::vector<Page> pages;
+  for (const auto& args : arg_lists) {
+    pages.push_back(g.page("job" + std::to_string(pages.size()) + ".ps", 300));
+    EXPECT_EQ(convert_into(dir, name, args, tmp / pages.back().job), "");
+  }
+  std::string error;
+  auto drawn = render(tmp.path(), pages, error);
+  EXPECT_TRUE(drawn) << error;
+  return drawn ? std::move(*drawn) : std::vector<Bitmap>{};
+}
+
+// ImageMagick's own 1-bit files store bit 1 = black. monops reads bit 1 as white, as the
+// format has it, so they print as negatives; -i prints them right. The picture they should
+// show is the Ghostscript encoder's file of the same source.
+class StoredNegative : public testing::TestWithParam<CorpusFile> {};
+
+TEST_P(StoredNegative, PrintsAsNegativeAndRightWithInvert) {
+  MONOPS_NEED_TOOLS();
+  const CorpusFile& f = GetParam();
+  const auto reference = corpus_where([&](const CorpusFile& other) {
+    return other.source == f.source && other.encoder.starts_with("gs-pcxmono");
+  });
+  ASSERT_FALSE(reference.empty());
+  std::string error;
+  const auto source = decode_gm(corpus_dir(), reference.front().name, error);
+  ASSERT_TRUE(source) << error;
+
+  const Geometry g = geometry(f, OptionSet{});
+  test::TempDir tmp;
+  const auto pages = draw(corpus_dir(), f.name, g, {{}, {"-i"}}, tmp);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(check_picture(pages[0], carried(*source, g, true), g), "") << "as stored";
+  EXPECT_EQ(check_picture(pages[1], carried(*source, g, false), g), "") << "with -i";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, StoredNegative,
+                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
+                           return f.picture() && f.encoder == "im-png8";
+                         })),
+                         param_name);
+
+// Encoding 0 stores the rows raw. monops decodes every file as run-length data, so these
+// print wrong (still inside their box); saved again compressed, they print right.
+class Uncompressed : public testing::TestWithParam<CorpusFile> {};
+
+TEST_P(Uncompressed, PrintsWrongAsStoredAndRightResavedCompressed) {
+  MONOPS_NEED_TOOLS();
+  const CorpusFile& f = GetParam();
+  std::string error;
+  const auto decoded = decode_gm(corpus_dir(), f.name, error);
+  ASSERT_TRUE(decoded) << error;
+  const Geometry g = geometry(f, OptionSet{});
+  const Bitmap want = carried(*decoded, g, false);
+
+  test::TempDir tmp;
+  const auto stored = draw(corpus_dir(), f.name, g, {{}}, tmp);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_NE(check_picture(stored[0], want, g), "") << "raw rows read as run-length data";
+  EXPECT_EQ(check_inside(stored[0], g), "");
+
+  test::TempDir resaved_dir;
+  const test::RunResult r =
+      run_program(tools()->gm, {"convert", f.name, resaved_dir / "resaved.pcx"}, corpus_dir());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string resaved = test::read_file(resaved_dir / "resaved.pcx");
+  ASSERT_GT(resaved.size(), 2u);
+  ASSERT_EQ(resaved[2], 1) << "saved run-length encoded";
+  const auto fixed = draw(resaved_dir.path(), "resaved.pcx", g, {{}}, tmp);
+  ASSERT_EQ(fixed.size(), 1u);
+  EXPECT_EQ(check_picture(fixed[0], want, g), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Uncompressed,
+                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
+                           return f.planes == 1 && f.bits_per_pixel == 1 && f.encoding == 0;
+                         })),
+                         param_name);
+
+// The tests draw many jobs in one Ghostscript run, each page's resolution set by
+// setpagedevice; that must give the raster `-r<res>` on the command line gives.
+TEST(GhostscriptPages, PerPageResolutionDrawsLikeTheCommandLineOption) {
+  MONOPS_NEED_TOOLS();
+  const auto files = corpus_where([](const CorpusFile& f) { return f.name == "text_r72.gm.pcx"; });
+  ASSERT_EQ(files.size(), 1u);
+  struct Case {
+    std::vector<std::string> args;
+    int res;
+  };
+  const Case cases[] = {{{"-r600", "-x100", "-y250"}, 600}, {{"-r150", "-s33"}, 150}};
+  test::TempDir tmp;
+  std::vector<Page> pages;
+  for (const Case& c : cases) {
+    OptionSet set;
+    set.res = c.res;
+    pages.push_back(geometry(files[0], set).page("job" + std::to_string(pages.size()) + ".ps",
+                                                 c.res));
+    ASSERT_EQ(convert_into(corpus_dir(), files[0].name, c.args, tmp / pages.back().job), "");
+  }
+  std::string error;
+  const auto together = render(tmp.path(), pages, error);
+  ASSERT_TRUE(together) << error;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(pages[i].job);
+    const auto alone = render_alone(tmp.path(), pages[i], error);
+    ASSERT_TRUE(alone) << error;
+    ASSERT_EQ(alone->width, (*together)[i].width);
+    ASSERT_EQ(alone->height, (*together)[i].height);
+    EXPECT_EQ(black_bounds(*alone).right, black_bounds((*together)[i]).right);
+    EXPECT_TRUE(alone->pixels == (*together)[i].pixels);
+  }
+}
 
 }  // namespace
 }  // namespace monops::render
