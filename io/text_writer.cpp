@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -44,16 +48,35 @@ constexpr std::array<char, 512> kHexPairs = [] {
   return table;
 }();
 
+// Writes the digits of `n` bytes (from `in`) at `out`, two per byte, high nibble first.
+void hex_digits(const std::uint8_t* in, std::size_t n, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: split each byte into its nibbles, interleave them high nibble
+  // first, and make each nibble v the digit '0' + v, plus 7 when v > 9 so that 10 is 'A'.
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero_digit = _mm_set1_epi8('0');
+  const __m128i to_letters = _mm_set1_epi8('A' - '0' - 10);
+  const auto digits = [&](__m128i v) {
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(v, nine), to_letters);
+    return _mm_add_epi8(_mm_add_epi8(v, zero_digit), letter);
+  };
+  for (; n - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i low = _mm_and_si128(bytes, nibble);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), digits(_mm_unpacklo_epi8(high, low)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16),
+                     digits(_mm_unpackhi_epi8(high, low)));
+  }
+#endif
+  for (; i < n; ++i) std::memcpy(out + 2 * i, &kHexPairs[2 * std::size_t{in[i]}], 2);
+}
+
 }  // namespace
 
 TextWriter::TextWriter(Sink& sink) : sink_(sink), buffer_(new char[kBufferSize]) {}
-
-char* TextWriter::reserve(std::size_t n) {
-  if (kBufferSize - used_ < n) flush();
-  char* at = buffer_.get() + used_;
-  used_ += n;
-  return at;
-}
 
 void TextWriter::put_raw(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -91,17 +114,22 @@ void TextWriter::put_udec(std::uint32_t value) {
 }
 
 void TextWriter::put_hex_row(std::span<const std::uint8_t> row) {
-  // Whole chunks of the row at a time, each converted straight into the buffer.
-  constexpr std::size_t kChunk = kBufferSize / 4;
+  // Converted straight into the buffer, as much of the row as fits each time, so that the
+  // buffer always goes to the sink full.
   while (!row.empty()) {
-    const std::size_t n = std::min(row.size(), kChunk);
-    char* out = reserve(2 * n);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::memcpy(out + 2 * i, &kHexPairs[2 * std::size_t{row[i]}], 2);
+    const std::size_t room = (kBufferSize - used_) / 2;
+    if (room == 0) {
+      // The buffer is full, or has one byte left: that takes the first digit of a pair.
+      put_raw({&kHexPairs[2 * std::size_t{row[0]}], 2});
+      row = row.subspan(1);
+      continue;
     }
+    const std::size_t n = std::min(row.size(), room);
+    hex_digits(row.data(), n, buffer_.get() + used_);
+    used_ += 2 * n;
     row = row.subspan(n);
   }
-  std::memcpy(reserve(2), "\r\n", 2);
+  put_raw("\r\n");
 }
 
 bool TextWriter::flush() {

@@ -69,7 +69,6 @@ class TextWriter {
   bool ok() const { return !failed_; }
 
  private:
-  char* reserve(std::size_t n);  // room for n bytes (n <= kBufferSize)
   void put_raw(std::string_view bytes);
 
   Sink& sink_;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "files.hpp"
+#include "io/files.hpp"
 #include "pcx/pcx_reader.hpp"
 #include "pcx_builder.hpp"
 
@@ -146,6 +149,50 @@ TEST(ReadScanLine, BufferIsCreatedZeroFilledOnceAndReused) {
   const std::uint8_t* before = line.data();
   read_scan_line(h, line, in2);
   EXPECT_EQ(line.data(), before) << "the buffer was reallocated";
+}
+
+// The decoder takes codes straight from the source's blocks. Decoding a file, read in blocks
+// of ByteSource::kBufferSize bytes, must give the same lines as decoding the same bytes from
+// memory in one block, wherever a boundary falls: on a literal, between the code and the value
+// byte of a run, in a run that crosses the end of a line. The input ends inside a line.
+TEST(ReadScanLine, SameLinesWhereverTheInputSplitsIntoBlocks) {
+  constexpr std::size_t kBlock = io::ByteSource::kBufferSize;
+  const PcxHeader h = header_with(2, 19);  // 38 bytes: runs of up to 63 cross line ends
+  std::mt19937 rng(5);
+  Bytes codes;
+  std::vector<std::size_t> run_offsets;
+  while (codes.size() < 3 * kBlock) {
+    if (rng() % 2 == 0) {
+      codes.push_back(static_cast<std::uint8_t>(rng() % 0xC0));
+    } else {
+      run_offsets.push_back(codes.size());
+      codes.push_back(static_cast<std::uint8_t>(0xC0 | rng() % 64));
+      codes.push_back(static_cast<std::uint8_t>(rng()));
+    }
+  }
+
+  test::TempDir dir;
+  std::size_t runs_split = 0;
+  for (std::size_t shift = 0; shift < 8; ++shift) {  // literals in front move every boundary
+    SCOPED_TRACE(shift);
+    Bytes input(shift, 0x21);
+    input.insert(input.end(), codes.begin(), codes.end());
+    for (const std::size_t at : run_offsets) runs_split += (shift + at) % kBlock == kBlock - 1;
+    const std::string path = dir / ("codes" + std::to_string(shift));
+    test::write_file(path, {reinterpret_cast<const char*>(input.data()), input.size()});
+
+    io::ByteSource memory(input);
+    io::ByteSource file(io::open_for_reading(path));
+    LineBuffer from_memory, from_file;
+    std::size_t rows = 0;
+    for (bool more = true; more; ++rows) {
+      more = read_scan_line(h, from_memory, memory) != nullptr;
+      ASSERT_EQ(read_scan_line(h, from_file, file) != nullptr, more) << "row " << rows;
+      ASSERT_EQ(from_file, from_memory) << "row " << rows;
+    }
+    EXPECT_GT(rows, 2 * kBlock / 38) << "the lines cover several blocks";
+  }
+  EXPECT_GT(runs_split, 0u) << "no run had its value byte in the next block";
 }
 
 }  // namespace

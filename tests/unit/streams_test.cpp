@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,35 @@ TEST(TextWriter, LongerThanItsBuffer) {
   ASSERT_EQ(out.size(), 2 * row.size() + 2 + 2 * text.size());
   EXPECT_EQ(out.substr(0, 4), "ABAB");
   EXPECT_EQ(out.substr(2 * row.size(), 4), "\r\n\r\n");
+}
+
+// Every byte value, converted in whole blocks and one by one, wherever the row meets the end
+// of the buffer: with no room left, one byte left (a digit pair split between two writes), or
+// more. The digits are checked against printf's %02X.
+TEST(TextWriter, HexRowsOfEveryByteValueWhereverTheBufferFills) {
+  std::vector<std::uint8_t> row(256 + 31);
+  std::iota(row.begin(), row.begin() + 256, 0);
+  std::iota(row.begin() + 256, row.end(), 0xE1);
+  std::string want;
+  for (const std::uint8_t b : row) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", b);
+    want.append(pair, 2);
+  }
+  for (std::size_t room = 0; room <= 40; ++room) {
+    const std::string lead(TextWriter::kBufferSize - room, 'x');
+    for (const std::size_t n : {0u, 1u, 15u, 16u, 17u, 33u, 287u}) {
+      SCOPED_TRACE(testing::Message() << "room " << room << ", row of " << n);
+      const std::span<const std::uint8_t> part(row.data(), n);
+      const std::string out = written([&](TextWriter& w) {
+        w.put(lead);
+        w.put_hex_row(part);
+        w.put_hex_row(part);
+      });
+      const std::string digits = want.substr(0, 2 * n) + "\r\n";
+      ASSERT_EQ(out, lead + digits + digits);
+    }
+  }
 }
 
 class FailingSink final : public Sink {

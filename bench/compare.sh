@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Whole-program benchmark: monops against the netpbm pipeline, GraphicsMagick, and the floor
+# of merely copying a file of the job's size to disk, on pages of text rendered by
+# Ghostscript.
+#
+#   bench/compare.sh [--quick] [MONOPS_BINARY]
+#
+# MONOPS_BINARY defaults to build/release/cli/monops, which is built with the release preset
+# when it is missing. The inputs are made once in bench/inputs/ and reused; the jobs written
+# while measuring go to bench/inputs/out/ and are removed at the end.
+#
+# Every job monops writes is checked before anything is timed: its row count, the length of
+# each row, and a checksum of the decoded rows against netpbm's decoding of the same file.
+# Then each tool runs under hyperfine (one warm-up, five runs, output to a file on disk) and
+# once under /usr/bin/time for its peak resident memory; one table comes out. The full run
+# also checks the targets and exits with status 1 when one is missed.
+#
+# --quick: the small page only, one run per tool, no targets checked. It exercises the script.
+set -euo pipefail
+
+quick=0
+monops=""
+for arg in "$@"; do
+  case "$arg" in
+    --quick) quick=1 ;;
+    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "compare.sh: unknown option $arg" >&2; exit 2 ;;
+    *) monops="$arg" ;;
+  esac
+done
+
+cd "$(dirname "$0")/.."
+root=$PWD
+
+if [[ -z "$monops" ]]; then
+  monops=build/release/cli/monops
+  if [[ ! -x "$monops" ]]; then
+    cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
+  fi
+fi
+monops=$(cd "$(dirname "$monops")" && pwd)/$(basename "$monops")
+[[ -x "$monops" ]] || { echo "compare.sh: no monops binary at $monops" >&2; exit 2; }
+
+for tool in gs hyperfine pcxtoppm pamcut ppmtopgm pgmtopbm pnminvert pnmtops gm basenc \
+            /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "compare.sh: $tool is not installed" >&2; exit 2; }
+done
+
+inputs=bench/inputs
+out=$inputs/out
+mkdir -p "$out"
+trap 'rm -rf "$root/$out"' EXIT
+
+# name, Ghostscript page options. Letter at 300 and 1200 dpi, and a poster of 20000 x 20000.
+pages=(
+  "page300 -r300 -sPAPERSIZE=letter"
+  "page1200 -r1200 -sPAPERSIZE=letter"
+  "poster -r1200 -g20000x20000 -dFIXEDMEDIA"
+)
+((quick)) && pages=("${pages[0]}")
+
+make_input() {  # name, gs options...
+  local name=$1
+  shift
+  [[ -s $inputs/$name.pcx ]] && return
+  echo "making $inputs/$name.pcx" >&2
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pcxmono "$@" -sOutputFile="$inputs/$name.pcx.tmp" \
+    bench/text_page.ps
+  mv "$inputs/$name.pcx.tmp" "$inputs/$name.pcx"
+}
+
+# Checks the job monops writes for one input against netpbm's decoding of that input.
+verify() {  # name
+  local in=$inputs/$1.pcx job=$out/monops.ps
+  local width height row_bytes
+  read -r width height < <(pcxtoppm "$in" | pamfile | awk '{print $4, $6}')
+  row_bytes=$((width / 8))  # pixels after the last whole byte are not written
+  "$monops" -o"$job" "$in"
+
+  # The rows stand between "imagedata" and its empty line, and the empty line before showit.
+  local counts=$out/counts got want
+  got=$(tr -d '\r' <"$job" | awk -v len=$((2 * row_bytes)) -v counts="$counts" '
+    rows_open && $0 == "" { rows_open = 0; ended = 1; next }
+    rows_open { rows++; if (length($0) != len || $0 !~ /^[0-9A-F]*$/) bad++; print; next }
+    ended && $0 == "showit" { showit = 1 }
+    prev == "imagedata" && $0 == "" && !ended { rows_open = 1 }
+    { prev = $0 }
+    END { print rows + 0, bad + 0, showit + 0 > counts }' | basenc --base16 -d | cksum)
+  # netpbm reads 1 bits as white where the decoded rows carry them as they are: invert.
+  want=$(pcxtoppm "$in" | pamcut -left 0 -width $((row_bytes * 8)) | ppmtopgm |
+    pgmtopbm -threshold | pnminvert | tail -c $((height * row_bytes)) | cksum)
+
+  local rows bad showit
+  read -r rows bad showit <"$counts"
+  if ((rows != height || bad != 0 || showit != 1)) || [[ "$got" != "$want" ]]; then
+    echo "compare.sh: the job for $in is wrong: $rows rows of $height, $bad malformed," \
+      "showit $showit, checksum $got, netpbm $want" >&2
+    exit 1
+  fi
+  echo "verified $in: $width x $height, $rows rows of $row_bytes bytes, checksum ${want%% *}" >&2
+}
+
+peak_rss_kb() {  # command...
+  /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ {print $2}'
+}
+
+for page in "${pages[@]}"; do
+  read -r -a fields <<<"$page"
+  make_input "${fields[@]}"
+done
+for page in "${pages[@]}"; do
+  verify "${page%% *}"
+done
+
+if ((quick)); then runs=(--runs 1); else runs=(--warmup 1 --runs 5); fi
+
+table=$out/table
+: >"$table"
+declare -A cmd
+tools=(monops netpbm gm cat)
+for page in "${pages[@]}"; do
+  name=${page%% *}
+  in=$inputs/$name.pcx
+  echo "timing $name" >&2
+  "$monops" -o"$out/monops.ps" "$in"  # the file the copy reads
+  cmd=(
+    [monops]="'$monops' -o$out/monops.ps $in"
+    [netpbm]="pcxtoppm $in | ppmtopgm | pgmtopbm -threshold | pnmtops -noturn > $out/netpbm.ps"
+    [gm]="gm convert $in $out/gm.ps"
+    [cat]="cat $out/monops.ps > $out/cat.ps"
+  )
+  args=()
+  for t in "${tools[@]}"; do args+=(-n "$t" "${cmd[$t]}"); done
+  hyperfine "${runs[@]}" --style none --export-csv "$out/$name.csv" "${args[@]}" >/dev/null
+  for t in "${tools[@]}"; do
+    # monops on its own; for a pipeline, the peak of its largest process.
+    if [[ $t == monops ]]; then
+      rss=$(peak_rss_kb "$monops" -o"$out/monops.ps" "$in")
+    else
+      rss=$(peak_rss_kb sh -c "${cmd[$t]}")
+    fi
+    size=$(stat -c %s "$out/$t.ps")
+    awk -F, -v t="$t" -v name="$name" -v rss="$rss" -v size="$size" \
+      '$1 == t {print name, t, $4, $7, $8, rss, size}' "$out/$name.csv" >>"$table"
+  done
+  rm -f "$out"/*.ps
+done
+
+echo
+echo "| input | tool | median s | min s | max s | peak RSS MB | output MB | ratio to monops |"
+echo "|---|---|---:|---:|---:|---:|---:|---:|"
+awk '
+  { n++; name[n] = $1; tool[n] = $2; med[n] = $3; lo[n] = $4; hi[n] = $5; rss[n] = $6
+    size[n] = $7; if ($2 == "monops") base[$1] = $3 }
+  END {
+    for (i = 1; i <= n; i++) {
+      printf "| %s | %s | %.4f | %.4f | %.4f | %.2f | %.1f | %.2f |\n", name[i], tool[i],
+        med[i], lo[i], hi[i], rss[i] / 1024, size[i] / 1048576, med[i] / base[name[i]]
+    }
+  }' "$table"
+
+((quick)) && exit 0
+
+# The targets: on the 1200 dpi page and the poster, at most 1/20 of netpbm's time and 2.5
+# times the copy's; peak memory at most 4 MB on every page, within 0.5 MB across them.
+awk '
+  { t[$1 " " $2] = $3; if ($2 == "monops") { r = $6; if (!lo || r < lo) lo = r; if (r > hi) hi = r } }
+  END {
+    fail = 0
+    split("page1200 poster", big, " ")
+    for (i in big) {
+      p = big[i]
+      if (!((p " monops") in t)) continue
+      m = t[p " monops"]
+      ok1 = m <= t[p " netpbm"] / 20; ok2 = m <= 2.5 * t[p " cat"]
+      printf "%s: monops %.4f s, netpbm / 20 = %.4f s %s, 2.5 x cat = %.4f s %s\n", p, m,
+        t[p " netpbm"] / 20, ok1 ? "ok" : "MISSED", 2.5 * t[p " cat"], ok2 ? "ok" : "MISSED"
+      if (!ok1 || !ok2) fail = 1
+    }
+    ok3 = hi <= 4096; ok4 = hi - lo <= 512
+    printf "memory: peak %.2f MB %s, spread %.2f MB %s\n", hi / 1024, ok3 ? "ok" : "MISSED",
+      (hi - lo) / 1024, ok4 ? "ok" : "MISSED"
+    if (!ok3 || !ok4) fail = 1
+    exit fail
+  }' "$table"
