@@ -50,6 +50,10 @@ PCX = {
     "deep": header(xmax=7, ymax=1, bpp=8, version=3, hdpi=72, vdpi=0, bytes_per_line=1) + b"\x3C\x3C",
     "wide": header(xmax=503, ymax=3, bytes_per_line=64, hdpi=75, vdpi=150) +
             bytes([0xFF, 0x00, 0xC1, 0xFF] + [0x12] * 62) * 4,
+    "palette_version": header(version=2, xmax=7, ymax=0, bytes_per_line=1) + b"\x00",
+    # a job of about 160 KB, more than the writer buffers at once
+    "big_job": header(xmax=65527, ymax=9, bytes_per_line=8192) +
+               (bytes([0xFF, 0x42] * 130) + bytes([0xC2, 0x42])) * 10,
 }
 
 # Options trailer: x y scx scy scg res, flags, prolog length.
@@ -85,6 +89,7 @@ CONVERT = {
     "height_zero": (PCX["height_zero"], "plain", {}),
     "no_line": (PCX["no_line"], "plain", {}),
     "short": (PCX["narrow"][:100], "plain", {}),
+    "big_job": (PCX["big_job"], "no_final_lf", dict(flags=2)),
 }
 
 ARGS = {
