@@ -1,7 +1,10 @@
 // Hostile argument vectors, failing output streams, and what a run leaves in a named output
 // file that held something before.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "../e2e/workspace.hpp"
 #include "cli/options.hpp"
@@ -60,6 +63,29 @@ TEST(HostileArguments, HighBytesAreNeverOptionLetters) {
   }
 }
 
+// A start with no argument at all, not even the program's name: the usage text, and the
+// output named by MONOPS is not created.
+TEST(HostileArguments, EmptyArgumentVector) {
+  Workspace ws;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(ws.path("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || ::dup2(out, 1) < 0 || ::chdir(ws.dir.path().c_str()) != 0) ::_exit(127);
+    char* const argv[] = {nullptr};
+    char env_entry[] = "MONOPS=env.ps";
+    char* const envp[] = {env_entry, nullptr};
+    ::execve(MONOPS_BINARY, argv, envp);
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ws.get("stdout"), kUsageText);
+  EXPECT_FALSE(ws.has("env.ps"));
+}
+
 // A job of about 160 KB, more than the writer holds, so that writes fail during the run and
 // not only when the output is closed.
 std::string large_image() {
@@ -99,6 +125,43 @@ TEST(OutputFaults, WritesFailingDuringTheRunAreReportedOnce) {
   const RunResult closed = ws.run(o);
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(closed.err, "Error writing standard output\r\n");
+}
+
+// A standard stream closed at the start stays unusable, and no file opened later takes its
+// place: the job goes only to its file, and a message that cannot be written changes nothing.
+TEST(OutputFaults, ClosedStandardStreams) {
+  Workspace ws;
+  ws.put("p.pcx", mono_pcx(8, {{0x0F}}, 1));
+  const std::string job = ws.run({"p"}).out;
+
+  RunOptions o;
+  o.close_stdout = true;
+  o.args = {"-oout.ps", "p"};
+  const RunResult named = ws.run(o);
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ws.get("out.ps"), job);
+  o.args = {"-d", "p"};
+  const RunResult report = ws.run(o);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "Error writing standard output\r\n");
+
+  // Standard error closed by a shell in front of the program.
+  RunOptions shell;
+  shell.binary = "/bin/sh";
+  shell.argv0 = "sh";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"absent"}, {"-o/dev/full", "p"}, {"-q"}}) {
+    SCOPED_TRACE(args.front());
+    shell.args = {"-c", "exec \"$0\" \"$@\" 2>&-", MONOPS_BINARY};
+    shell.args.insert(shell.args.end(), args.begin(), args.end());
+    const RunResult r = ws.run(shell);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+  }
+  shell.args = {"-c", "exec \"$0\" \"$@\" 2>&-", MONOPS_BINARY, "-oout.ps", "p"};
+  EXPECT_EQ(ws.run(shell).status, 0);
+  EXPECT_EQ(ws.get("out.ps"), job);
 }
 
 // A named output is created or truncated just before the input is opened: every run that
