@@ -202,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(name == "monops.ps", "the prolog is named after the program");
     ++opens;
     if (in.prolog_missing) return nullptr;
-    return std::make_unique<io::ByteSource>(in.prolog);
+    return std::make_unique<io::ByteSource>(in.prolog, monops::fuzz::block_size(in.prolog));
   });
-  io::ByteSource input(in.pcx);
+  io::ByteSource input(in.pcx, monops::fuzz::block_size(in.pcx));
   monops::cli::OptionRecord options = in.options;
   const std::int16_t status =
       ps::convert_stream(input, kName, options, "monops", copier, job, console);

@@ -43,19 +43,20 @@ void check_report(const pcx::PcxHeader& header, std::span<const std::uint8_t> by
   require(text.ends_with(last), "the report ends with the total");
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::span<const std::uint8_t> bytes(data, size);
-  io::ByteSource in(bytes);
+// Reads the header from `in` and decodes every line it announces, checking each against the
+// reference decoder. `whole` says that `in` holds all of `bytes` in one buffer, so that the
+// input consumed can be checked after every line, not only at the end.
+void check_source(std::span<const std::uint8_t> bytes, io::ByteSource& in, bool whole) {
+  const std::size_t size = bytes.size();
   in.next();  // a source already read from: the header still comes from its start
 
   pcx::PcxHeader header;
   const bool have_header = pcx::read_header(header, in) == &header;
   require(have_header == (size >= sizeof header), "the header arrives exactly when 128 bytes do");
-  if (!have_header) return 0;
-  require(std::memcmp(&header, data, sizeof header) == 0, "the header holds the file's bytes");
-  require(remaining(in) == size - sizeof header, "the data start right after the header");
+  if (!have_header) return;
+  require(std::memcmp(&header, bytes.data(), sizeof header) == 0,
+          "the header holds the file's bytes");
+  if (whole) require(remaining(in) == size - sizeof header, "the data start after the header");
 
   check_report(header, bytes);
 
@@ -72,16 +73,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pcx::LineBuffer* got = pcx::read_scan_line(header, line, in);
     const bool ok = reference.next(want);
     require((got != nullptr) == ok, "a line is decoded exactly when its data are complete");
-    require(remaining(in) == size - reference.position(),
-            "each line consumes exactly its own encoding");
+    if (whole) {
+      require(remaining(in) == size - reference.position(),
+              "each line consumes exactly its own encoding");
+    }
     if (!ok) break;
     require(got == &line, "the caller's buffer comes back");
     require(line == want, "the line holds the decoded bytes");
+  }
+  if (!whole) {
+    std::size_t left = 0;
+    while (in.next() >= 0) ++left;
+    require(left == size - reference.position(), "the lines consume exactly their encodings");
   }
 
   // The header can be read again from a source that has been decoded from.
   pcx::PcxHeader again;
   require(pcx::read_header(again, in) == &again, "the header reads again");
   require(std::memcmp(&again, &header, sizeof header) == 0, "the same header reads again");
+}
+
+}  // namespace
+
+// Each input is read three ways: from one buffer, a byte at a time, and in blocks of a size
+// drawn from the input, so that every decoding step also meets the end of a buffer.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  io::ByteSource whole(bytes);
+  check_source(bytes, whole, true);
+  io::ByteSource bytewise(bytes, 1);
+  check_source(bytes, bytewise, false);
+  io::ByteSource blocks(bytes, monops::fuzz::block_size(bytes));
+  check_source(bytes, blocks, false);
   return 0;
 }

@@ -18,6 +18,11 @@ ByteSource::ByteSource(std::span<const std::uint8_t> data) : memory_(data) {
   at_end_ = true;  // memory holds everything there is
 }
 
+ByteSource::ByteSource(std::span<const std::uint8_t> data, std::size_t block)
+    : memory_(data), block_(std::max<std::size_t>(block, 1)) {
+  pos_ = end_ = memory_.data();
+}
+
 ByteSource::~ByteSource() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -25,6 +30,16 @@ ByteSource::~ByteSource() {
 bool ByteSource::refill() {
   if (pos_ != end_) return true;
   if (at_end_) return false;
+  if (fd_ < 0) {  // memory, a block at a time
+    const std::size_t left = memory_.size() - static_cast<std::size_t>(end_ - memory_.data());
+    if (left == 0) {
+      at_end_ = true;
+      return false;
+    }
+    pos_ = end_;
+    end_ += std::min(left, block_);
+    return true;
+  }
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
     if (got > 0) {
@@ -42,6 +57,10 @@ bool ByteSource::refill() {
 void ByteSource::rewind() {
   if (fd_ < 0) {
     pos_ = memory_.data();
+    if (block_ != 0) {
+      end_ = pos_;
+      at_end_ = false;
+    }
     return;
   }
   if (::lseek(fd_, 0, SEEK_SET) == 0) {

@@ -18,6 +18,9 @@ class ByteSource {
   explicit ByteSource(int fd);
   // Reads the bytes of `data`, which must outlive the source.
   explicit ByteSource(std::span<const std::uint8_t> data);
+  // The same, handing the bytes out at most `block` (at least 1) at a time, as reads of a
+  // file may arrive, so that tests and fuzzing can put the ends of the buffer anywhere.
+  ByteSource(std::span<const std::uint8_t> data, std::size_t block);
   ~ByteSource();
   ByteSource(const ByteSource&) = delete;
   ByteSource& operator=(const ByteSource&) = delete;
@@ -46,6 +49,7 @@ class ByteSource {
   int fd_ = -1;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> memory_;
+  std::size_t block_ = 0;  // memory handed out per refill; 0: all of it at once
   const std::uint8_t* pos_ = nullptr;
   const std::uint8_t* end_ = nullptr;
   bool at_end_ = false;
