@@ -106,7 +106,12 @@ struct Expected {
 };
 
 std::string define(std::string_view name, std::int64_t value, std::string_view rest) {
-  return "/" + std::string(name) + " " + std::to_string(value) + std::string(rest);
+  std::string text = "/";
+  text += name;
+  text += ' ';
+  text += std::to_string(value);
+  text += rest;
+  return text;
 }
 
 Expected model(const Input& in, monops::cli::OptionRecord& options) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "../e2e/workspace.hpp"
 
 namespace monops::test {
@@ -10,6 +12,14 @@ namespace {
 
 const std::string kBox = "%%BoundingBox: 0 0 8 1\n";
 const std::string kNulLine("%\0PS\0\n", 6);
+
+// The parts, one after another. (Chains of + on temporaries set off a false -Wrestrict
+// warning in g++ 12 at -O3.)
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
 
 TEST(HostileProlog, CopiedExactlyAroundTheBoundingBox) {
   const std::string long_line(1 << 20, 'L');
@@ -19,18 +29,19 @@ TEST(HostileProlog, CopiedExactlyAroundTheBoundingBox) {
     std::string copied;  // what the job holds before the definitions, before CR LF
   };
   const Case kCases[] = {
-      {"nul_bytes", kNulLine + "%%BoundingBox\n" + kNulLine, kNulLine + kBox + kNulLine},
-      {"megabyte_line", "%!PS\n" + long_line + "\n%%BoundingBox\n" + long_line,
-       "%!PS\n" + long_line + "\n" + kBox + long_line},
+      {"nul_bytes", join({kNulLine, "%%BoundingBox\n", kNulLine}), join({kNulLine, kBox, kNulLine})},
+      {"megabyte_line", join({"%!PS\n", long_line, "\n%%BoundingBox\n", long_line}),
+       join({"%!PS\n", long_line, "\n", kBox, long_line})},
       // Pieces are 99 characters: a marker at 99 starts a piece, one at 50 does not.
-      {"marker_at_piece_start", std::string(99, 'x') + "%%BoundingBox: (atend)\nend\n",
-       std::string(99, 'x') + kBox + "end\n"},
-      {"marker_line_longer_than_a_piece", "%%BoundingBox" + std::string(100, '9') + "\n",
-       kBox + std::string(14, '9') + "\n"},
-      {"no_final_line_feed", "%%BoundingBox\nshowit", kBox + "showit"},
+      {"marker_at_piece_start",
+       join({std::string(99, 'x'), "%%BoundingBox: (atend)\nend\n"}),
+       join({std::string(99, 'x'), kBox, "end\n"})},
+      {"marker_line_longer_than_a_piece", join({"%%BoundingBox", std::string(100, '9'), "\n"}),
+       join({kBox, std::string(14, '9'), "\n"})},
+      {"no_final_line_feed", "%%BoundingBox\nshowit", join({kBox, "showit"})},
       {"cr_anywhere_and_ctrl_z_tail", "%!\rPS\r\n%%Bounding\rBox\r\n\x1A\x1A\x1A",
-       "%!PS\n" + kBox},
-      {"ctrl_z_inside_is_text", "%%BoundingBox\n\x1A\x1A\rx", kBox + "\x1A\x1Ax"},
+       join({"%!PS\n", kBox})},
+      {"ctrl_z_inside_is_text", "%%BoundingBox\n\x1A\x1A\rx", join({kBox, "\x1A\x1Ax"})},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +50,7 @@ TEST(HostileProlog, CopiedExactlyAroundTheBoundingBox) {
     const RunResult r = ws.run({"p"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_TRUE(r.out.starts_with(crlf(c.copied + "/bmap_wid 8 def\n")))
+    EXPECT_TRUE(r.out.starts_with(crlf(join({c.copied, "/bmap_wid 8 def\n"}))))
         << r.out.substr(0, 200);
     EXPECT_TRUE(r.out.ends_with("81\r\n\r\nshowit\r\n\x04"));
   }
@@ -54,10 +65,10 @@ TEST(HostileProlog, WithoutAMarkerIsCopiedThenRefused) {
   };
   const Case kCases[] = {
       {"only_ctrl_z", std::string(1000, '\x1A'), ""},
-      {"marker_inside_a_piece", std::string(50, 'x') + "%%BoundingBox\n",
-       std::string(50, 'x') + "%%BoundingBox\n"},
-      {"marker_in_a_megabyte_line", long_line + "%%BoundingBox\n",
-       long_line + "%%BoundingBox\n"},
+      {"marker_inside_a_piece", join({std::string(50, 'x'), "%%BoundingBox\n"}),
+       join({std::string(50, 'x'), "%%BoundingBox\n"})},
+      {"marker_in_a_megabyte_line", join({long_line, "%%BoundingBox\n"}),
+       join({long_line, "%%BoundingBox\n"})},
       {"cut_marker", "%%BoundingBo", "%%BoundingBo"},
   };
   for (const Case& c : kCases) {
