@@ -1,7 +1,9 @@
 #include "bitmap.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstring>
 
 namespace monops::render {
 
@@ -58,6 +60,21 @@ class HeaderScanner {
   std::size_t pos_ = 2;
 };
 
+// The eight pixels of a raw PBM byte, most significant bit first.
+constexpr auto kBitsOf = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (std::size_t v = 0; v < 256; ++v) {
+    for (std::size_t i = 0; i < 8; ++i)
+      table[v][i] = static_cast<std::uint8_t>((v >> (7 - i)) & 1u);
+  }
+  return table;
+}();
+
+// Whether a run of pixels holds any black.
+bool any_black(const std::uint8_t* p, int n) {
+  return n > 0 && std::memchr(p, 1, static_cast<std::size_t>(n)) != nullptr;
+}
+
 std::optional<Bitmap> fail(std::string& error, std::string text) {
   error = std::move(text);
   return std::nullopt;
@@ -93,10 +110,11 @@ std::optional<Bitmap> parse_netpbm(std::string_view bytes, std::string& error) {
       return fail(error, "raw PBM ends early");
     }
     for (int y = 0; y < *h; ++y) {
-      for (int x = 0; x < *w; ++x) {
-        const auto byte = static_cast<unsigned char>(
-            raster[static_cast<std::size_t>(y) * row_bytes + static_cast<std::size_t>(x / 8)]);
-        b.at(x, y) = static_cast<std::uint8_t>((byte >> (7 - x % 8)) & 1u);
+      std::uint8_t* out = b.row(y);
+      const char* in = raster.data() + static_cast<std::size_t>(y) * row_bytes;
+      for (int x = 0; x < *w; x += 8) {
+        const auto& bits = kBitsOf[static_cast<unsigned char>(*in++)];
+        std::memcpy(out + x, bits.data(), static_cast<std::size_t>(std::min(8, *w - x)));
       }
     }
   } else {
@@ -131,16 +149,21 @@ std::optional<Bitmap> parse_netpbm(std::string_view bytes, std::string& error) {
 
 Bitmap cropped(const Bitmap& b, int width) {
   Bitmap out(std::min(width, b.width), b.height);
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x) out.at(x, y) = b.at(x, y);
+  for (int y = 0; y < out.height && out.width > 0; ++y) {
+    std::memcpy(out.row(y), b.row(y), static_cast<std::size_t>(out.width));
   }
   return out;
 }
 
 Bitmap enlarged(const Bitmap& b, int kx, int ky) {
   Bitmap out(b.width * kx, b.height * ky);
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x) out.at(x, y) = b.at(x / kx, y / ky);
+  if (out.width == 0) return out;
+  const auto row = static_cast<std::size_t>(out.width);
+  for (int y = 0; y < b.height; ++y) {
+    std::uint8_t* first = out.row(y * ky);
+    for (int x = 0; x < b.width; ++x)
+      std::memset(first + x * kx, b.at(x, y), static_cast<std::size_t>(kx));
+    for (int r = 1; r < ky; ++r) std::memcpy(first + static_cast<std::size_t>(r) * row, first, row);
   }
   return out;
 }
@@ -153,36 +176,48 @@ Bitmap inverted(const Bitmap& b) {
 
 Box black_bounds(const Bitmap& b) {
   Box box{b.width, b.height, 0, 0};
-  for (int y = 0; y < b.height; ++y) {
-    for (int x = 0; x < b.width; ++x) {
-      if (b.at(x, y) == 0) continue;
-      box.left = std::min(box.left, x);
-      box.top = std::min(box.top, y);
-      box.right = std::max(box.right, x + 1);
-      box.bottom = std::max(box.bottom, y + 1);
-    }
+  const auto n = static_cast<std::size_t>(b.width);
+  for (int y = 0; y < b.height && n > 0; ++y) {
+    const std::uint8_t* row = b.row(y);
+    const void* first = std::memchr(row, 1, n);
+    if (!first) continue;
+    const void* last = memrchr(row, 1, n);
+    box.left = std::min(box.left, static_cast<int>(static_cast<const std::uint8_t*>(first) - row));
+    box.right =
+        std::max(box.right, static_cast<int>(static_cast<const std::uint8_t*>(last) - row) + 1);
+    box.top = std::min(box.top, y);
+    box.bottom = y + 1;
   }
   return box.empty() ? Box{} : box;
 }
 
 std::string compare_placed(const Bitmap& page, const Bitmap& want, int left, int top) {
-  if (left < 0 || top < 0 || left + want.width > page.width ||
-      top + want.height > page.height) {
+  if (left < 0 || top < 0 || left + want.width > page.width || top + want.height > page.height) {
     return "the image does not fit the page at (" + std::to_string(left) + ", " +
            std::to_string(top) + ")";
   }
   long inside = 0, outside = 0;
   std::string first;
   for (int y = 0; y < page.height; ++y) {
+    const std::uint8_t* row = page.row(y);
+    const bool image_row = y >= top && y < top + want.height && want.width > 0;
+    // The quick test: the row is as it should be.
+    if (!image_row ? !any_black(row, page.width)
+                   : !any_black(row, left) &&
+                         std::memcmp(row + left, want.row(y - top),
+                                     static_cast<std::size_t>(want.width)) == 0 &&
+                         !any_black(row + left + want.width, page.width - left - want.width)) {
+      continue;
+    }
     for (int x = 0; x < page.width; ++x) {
       const int ix = x - left, iy = y - top;
       const bool in = ix >= 0 && iy >= 0 && ix < want.width && iy < want.height;
       const std::uint8_t expected = in ? want.at(ix, iy) : 0;
-      if (page.at(x, y) == expected) continue;
+      if (row[x] == expected) continue;
       (in ? inside : outside) += 1;
       if (first.empty()) {
-        first = "first at page (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                (expected ? "want black" : "want white");
+        first = "first at page (" + std::to_string(x) + ", " + std::to_string(y) +
+                "): " + (expected ? "want black" : "want white");
       }
     }
   }

@@ -1,13 +1,14 @@
 // The corpus itself: independent decoders agree on every picture, the header report matches
 // the recorded fields, and files of several planes are refused.
 
+#include "corpus.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 
 #include "bitmap.hpp"
-#include "corpus.hpp"
 #include "files.hpp"
 #include "process.hpp"
 #include "tools.hpp"
@@ -53,8 +54,7 @@ TEST_P(Decoders, NetpbmAndTruthAgreeWithGraphicsMagick) {
   const Bitmap want = listed ? inverted(*gm) : *gm;
   EXPECT_EQ(differences(*netpbm, want), "") << (listed ? "palette puts white first" : "");
 
-  const std::string truth = corpus_dir() + "/truth/" + f.name.substr(0, f.name.size() - 4) +
-                            ".pbm";
+  const std::string truth = corpus_dir() + "/truth/" + f.name.substr(0, f.name.size() - 4) + ".pbm";
   if (test::file_exists(truth)) {
     const auto recorded = parse_netpbm(test::read_file(truth), error);
     ASSERT_TRUE(recorded) << error;
@@ -62,19 +62,23 @@ TEST_P(Decoders, NetpbmAndTruthAgreeWithGraphicsMagick) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Decoders,
-                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
+INSTANTIATE_TEST_SUITE_P(Corpus, Decoders, testing::ValuesIn(corpus_where([](const CorpusFile& f) {
                            return f.picture();
                          })),
                          param_name);
 
 std::string version_text(int version) {
   switch (version) {
-    case 0: return "2.5";
-    case 2: return "2.8 with palette info.";
-    case 3: return "2.8 without palette info.";
-    case 5: return "3.0";
-    default: return "unknown.";
+    case 0:
+      return "2.5";
+    case 2:
+      return "2.8 with palette info.";
+    case 3:
+      return "2.8 without palette info.";
+    case 5:
+      return "3.0";
+    default:
+      return "unknown.";
   }
 }
 
@@ -86,12 +90,10 @@ TEST_P(Report, AgreesWithTheRecordedHeaderFields) {
   const auto n = [](int v) { return std::to_string(v); };
   const std::string want =
       "PCX Version " + version_text(f.version) + "\n" +
-      "Compression: " + (f.encoding == 1 ? "Run length" : "Unknown") + "\n" +
-      n(f.bits_per_pixel) + " bits per pixel\n" +
-      "Image from (" + n(f.xmin) + ", " + n(f.ymin) + ") to (" + n(f.xmax) + ", " + n(f.ymax) +
-      ") pixels.\n" +
-      "Created on a device with " + n(f.hdpi) + " x " + n(f.vdpi) + " dpi resolution.\n" +
-      "The image contains " + n(f.planes) + " image planes.\n" +
+      "Compression: " + (f.encoding == 1 ? "Run length" : "Unknown") + "\n" + n(f.bits_per_pixel) +
+      " bits per pixel\n" + "Image from (" + n(f.xmin) + ", " + n(f.ymin) + ") to (" + n(f.xmax) +
+      ", " + n(f.ymax) + ") pixels.\n" + "Created on a device with " + n(f.hdpi) + " x " +
+      n(f.vdpi) + " dpi resolution.\n" + "The image contains " + n(f.planes) + " image planes.\n" +
       "There are " + n(f.bytes_per_line) + " bytes per line of data after decompression.\n" +
       "There are " + n(f.bytes_per_line * f.height()) + " total bytes in the image.\n";
   const test::RunResult r = test::run_monops({"-d", f.name}, corpus_dir());
@@ -111,11 +113,9 @@ TEST_P(SeveralPlanes, AreRefused) {
   EXPECT_EQ(r.err, test::crlf("Only able to read monochrome .PCX files.\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, SeveralPlanes,
-                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
-                           return f.planes != 1;
-                         })),
-                         param_name);
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, SeveralPlanes,
+    testing::ValuesIn(corpus_where([](const CorpusFile& f) { return f.planes != 1; })), param_name);
 
 // The manifest and the folder hold the same files, so no file escapes the tests above.
 TEST(CorpusManifest, ListsEveryFileInTheFolder) {

@@ -26,11 +26,20 @@ const std::vector<OptionSet>& option_sets() {
       {.args = {"-s400"}, .scg = 400},
       {.args = {"-i"}, .invert = true},
       {.args = {"-r72", "-x36", "-y72", "-w300", "-h200", "-i"},
-       .res = 72, .x = 36, .y = 72, .scx = 300, .scy = 200, .invert = true},
+       .res = 72,
+       .x = 36,
+       .y = 72,
+       .scx = 300,
+       .scy = 200,
+       .invert = true},
       {.args = {"-a"}, .autoscale = true},
       {.args = {"-a", "-r144"}, .res = 144, .autoscale = true},
       {.args = {"-a", "-i", "-r600", "-x36", "-y36"},
-       .res = 600, .x = 36, .y = 36, .invert = true, .autoscale = true},
+       .res = 600,
+       .x = 36,
+       .y = 36,
+       .invert = true,
+       .autoscale = true},
       {.args = {"-s33"}, .scg = 33},
       {.args = {"-w150"}, .scx = 150},
   };
@@ -45,8 +54,7 @@ std::string label(const OptionSet& set) {
 }
 
 bool Geometry::integral() const {
-  return kx_percent2 > 0 && ky_percent2 > 0 && kx_percent2 % 10000 == 0 &&
-         ky_percent2 % 10000 == 0;
+  return kx_percent2 > 0 && ky_percent2 > 0 && kx_percent2 % 10000 == 0 && ky_percent2 % 10000 == 0;
 }
 
 Page Geometry::page(std::string job, int res) const {
@@ -166,8 +174,8 @@ std::optional<std::array<long, 4>> bounding_box(const std::string& job) {
   const std::size_t at = job.find("\n%%BoundingBox: ");
   if (at == std::string::npos) return std::nullopt;
   std::array<long, 4> box{};
-  if (std::sscanf(job.c_str() + at, "\n%%%%BoundingBox: %ld %ld %ld %ld", &box[0], &box[1],
-                  &box[2], &box[3]) != 4) {
+  if (std::sscanf(job.c_str() + at, "\n%%%%BoundingBox: %ld %ld %ld %ld", &box[0], &box[1], &box[2],
+                  &box[3]) != 4) {
     return std::nullopt;
   }
   return box;

@@ -33,8 +33,7 @@ TEST_P(Picture, RendersAsDecodedUnderEveryOptionSet) {
   run_option_table(f, Check::picture, &*decoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Picture,
-                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
+INSTANTIATE_TEST_SUITE_P(Corpus, Picture, testing::ValuesIn(corpus_where([](const CorpusFile& f) {
                            return f.picture();
                          })),
                          param_name);
@@ -48,8 +47,8 @@ TEST_P(OtherDepth, StaysInsideTheImageBoxUnderEveryOptionSet) {
   const CorpusFile& f = GetParam();
   test::TempDir tmp;
   ASSERT_EQ(convert_into(corpus_dir(), f.name, {}, tmp / "job.ps"), "");
-  EXPECT_NE(test::read_file(tmp / "job.ps").find("\n/bpp " + std::to_string(f.bits_per_pixel) +
-                                                  " def\r\n"),
+  EXPECT_NE(test::read_file(tmp / "job.ps")
+                .find("\n/bpp " + std::to_string(f.bits_per_pixel) + " def\r\n"),
             std::string::npos);
   run_option_table(f, Check::inside, nullptr);
 }
@@ -158,8 +157,8 @@ TEST(GhostscriptPages, PerPageResolutionDrawsLikeTheCommandLineOption) {
   for (const Case& c : cases) {
     OptionSet set;
     set.res = c.res;
-    pages.push_back(geometry(files[0], set).page("job" + std::to_string(pages.size()) + ".ps",
-                                                 c.res));
+    pages.push_back(
+        geometry(files[0], set).page("job" + std::to_string(pages.size()) + ".ps", c.res));
     ASSERT_EQ(convert_into(corpus_dir(), files[0].name, c.args, tmp / pages.back().job), "");
   }
   std::string error;

@@ -27,9 +27,8 @@ test::RunResult run_program(const std::string& path, const std::vector<std::stri
 
 namespace {
 
-std::optional<Bitmap> decode_with(const std::string& program,
-                                  const std::vector<std::string>& args, const std::string& dir,
-                                  std::string& error) {
+std::optional<Bitmap> decode_with(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& dir, std::string& error) {
   const test::RunResult r = run_program(program, args, dir);
   if (r.status != 0) {
     error = program + " failed with status " + std::to_string(r.status) + ": " + r.err;
@@ -84,11 +83,11 @@ std::optional<std::vector<Bitmap>> render(const std::string& dir, const std::vec
   std::vector<std::string> args = gs_args("page%03d.pbm");
   for (const Page& p : pages) {
     const std::string r = std::to_string(p.res);
-    args.insert(args.end(), {"-c",
-                             "<< /HWResolution [" + r + " " + r + "] /PageSize [" +
-                                 points(p.width, p.res) + " " + points(p.height, p.res) +
-                                 "] >> setpagedevice",
-                             "-f", p.job});
+    args.insert(args.end(),
+                {"-c",
+                 "<< /HWResolution [" + r + " " + r + "] /PageSize [" + points(p.width, p.res) +
+                     " " + points(p.height, p.res) + "] >> setpagedevice",
+                 "-f", p.job});
   }
   if (!gs_ran(run_program(tools()->gs, args, dir), error)) return std::nullopt;
   std::vector<Bitmap> out;
@@ -104,9 +103,9 @@ std::optional<std::vector<Bitmap>> render(const std::string& dir, const std::vec
 
 std::optional<Bitmap> render_alone(const std::string& dir, const Page& page, std::string& error) {
   std::vector<std::string> args = gs_args("alone.pbm");
-  args.insert(args.end(), {"-r" + std::to_string(page.res),
-                           "-g" + std::to_string(page.width) + "x" + std::to_string(page.height),
-                           page.job});
+  args.insert(args.end(),
+              {"-r" + std::to_string(page.res),
+               "-g" + std::to_string(page.width) + "x" + std::to_string(page.height), page.job});
   if (!gs_ran(run_program(tools()->gs, args, dir), error)) return std::nullopt;
   return read_page(dir + "/alone.pbm", error);
 }
