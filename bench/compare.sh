@@ -11,8 +11,8 @@
 #
 # Every job monops writes is checked before anything is timed: its row count, the length of
 # each row, and a checksum of the decoded rows against netpbm's decoding of the same file.
-# Then each tool runs under hyperfine (one warm-up, five runs, output to a file on disk) and
-# once under /usr/bin/time for its peak resident memory; one table comes out. The full run
+# Then each tool runs under hyperfine (two warm-ups, ten runs, each writing a new file on
+# disk) and once under /usr/bin/time for its peak resident memory; one table comes out. The full run
 # also checks the targets and exits with status 1 when one is missed.
 #
 # --quick: the small page only, one run per tool, no targets checked. It exercises the script.
@@ -112,7 +112,7 @@ for page in "${pages[@]}"; do
   verify "${page%% *}"
 done
 
-if ((quick)); then runs=(--runs 1); else runs=(--warmup 1 --runs 5); fi
+if ((quick)); then runs=(--runs 1); else runs=(--warmup 2 --runs 10); fi
 
 table=$out/table
 : >"$table"
@@ -122,15 +122,17 @@ for page in "${pages[@]}"; do
   name=${page%% *}
   in=$inputs/$name.pcx
   echo "timing $name" >&2
-  "$monops" -o"$out/monops.ps" "$in"  # the file the copy reads
+  "$monops" -o"$out/job.ps" "$in"  # the file the copy reads
   cmd=(
     [monops]="'$monops' -o$out/monops.ps $in"
     [netpbm]="pcxtoppm $in | ppmtopgm | pgmtopbm -threshold | pnmtops -noturn > $out/netpbm.ps"
     [gm]="gm convert $in $out/gm.ps"
-    [cat]="cat $out/monops.ps > $out/cat.ps"
+    [cat]="cat $out/job.ps > $out/cat.ps"
   )
+  # Every run writes a new file: the output of the run before is removed first, untimed, so
+  # that no run pays for truncating its predecessor's pages while they are still being written.
   args=()
-  for t in "${tools[@]}"; do args+=(-n "$t" "${cmd[$t]}"); done
+  for t in "${tools[@]}"; do args+=(--prepare "rm -f $out/$t.ps" -n "$t" "${cmd[$t]}"); done
   hyperfine "${runs[@]}" --style none --export-csv "$out/$name.csv" "${args[@]}" >/dev/null
   for t in "${tools[@]}"; do
     # monops on its own; for a pipeline, the peak of its largest process.

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "check.hpp"
 #include "pcx/pcx_reader.hpp"
 
 namespace monops::pcx {
@@ -77,7 +78,7 @@ void BM_DecodeImage(benchmark::State& state) {
     LineBuffer line;
     for (const Bytes& want : lines) {
       if (!read_scan_line(header, line, in) || line != want) {
-        state.SkipWithError("decoded lines differ from the encoded ones");
+        bench::fail_check(state, "decoded lines differ from the encoded ones");
         return;
       }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "check.hpp"
 #include "io/text_writer.hpp"
 
 namespace monops::io {
@@ -61,7 +62,7 @@ void BM_HexRows(benchmark::State& state) {
     for (const auto& row : rows) out.put_hex_row(row);
     out.flush();
     if (sink.text != reference_text(rows)) {
-      state.SkipWithError("hex rows differ from the reference");
+      bench::fail_check(state, "hex rows differ from the reference");
       return;
     }
   }
@@ -72,7 +73,7 @@ void BM_HexRows(benchmark::State& state) {
     out.flush();
   }
   const auto total = state.iterations() * static_cast<std::int64_t>(kOutputBytes);
-  if (sink.total != static_cast<std::size_t>(total)) state.SkipWithError("output size");
+  if (sink.total != static_cast<std::size_t>(total)) bench::fail_check(state, "output size");
   state.SetBytesProcessed(total);
 }
 BENCHMARK(BM_HexRows)->Name("RowWriter/hex_rows");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -113,6 +114,29 @@ TEST(ReadScanLine, FailedLineKeepsEarlierBytesBeyondWhatWasDecoded) {
   EXPECT_EQ(line, (Bytes{0x09, 0x02, 0x03}));
 }
 
+TEST(ReadScanLine, FailedLongLineKeepsEarlierBytesBeyondWhatWasDecoded) {
+  // Long enough that codes are decoded many at a time, with spare copies stored past the
+  // last decoded byte; the input ends after runs of no copies at all.
+  const PcxHeader h = header_with(1, 300);
+  Bytes input;
+  const auto add_runs = [&](int n, std::uint8_t code, std::uint8_t value) {
+    for (int i = 0; i < n; ++i) {
+      input.push_back(code);
+      input.push_back(value);
+    }
+  };
+  add_runs(5, 0xFC, 0x11);  // 5 x 60 bytes
+  input.resize(input.size() + 100, 0x22);
+  add_runs(32, 0xC0, 0x00);
+  io::ByteSource in(input);
+  LineBuffer line;
+  ASSERT_NE(read_scan_line(h, line, in), nullptr);
+  EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+  Bytes want(300, 0x11);
+  std::fill_n(want.begin(), 100, 0x22);
+  EXPECT_EQ(line, want);
+}
+
 TEST(ReadScanLine, ZeroLengthLineReadsNothing) {
   for (const auto& [planes, bpl] : {std::pair{0, 10}, std::pair{1, 0}, std::pair{0, 0}}) {
     const PcxHeader h = header_with(static_cast<std::uint8_t>(planes),
@@ -157,7 +181,7 @@ TEST(ReadScanLine, BufferIsCreatedZeroFilledOnceAndReused) {
 // byte of a run, in a run that crosses the end of a line. The input ends inside a line.
 TEST(ReadScanLine, SameLinesWhereverTheInputSplitsIntoBlocks) {
   constexpr std::size_t kBlock = io::ByteSource::kBufferSize;
-  const PcxHeader h = header_with(2, 19);  // 38 bytes: runs of up to 63 cross line ends
+  const PcxHeader h = header_with(2, 75);  // 150 bytes: runs of up to 63 cross line ends
   std::mt19937 rng(5);
   Bytes codes;
   std::vector<std::size_t> run_offsets;
@@ -190,7 +214,7 @@ TEST(ReadScanLine, SameLinesWhereverTheInputSplitsIntoBlocks) {
       ASSERT_EQ(read_scan_line(h, from_file, file) != nullptr, more) << "row " << rows;
       ASSERT_EQ(from_file, from_memory) << "row " << rows;
     }
-    EXPECT_GT(rows, 2 * kBlock / 38) << "the lines cover several blocks";
+    EXPECT_GT(rows, 2 * kBlock / 150) << "the lines cover several blocks";
   }
   EXPECT_GT(runs_split, 0u) << "no run had its value byte in the next block";
 }
