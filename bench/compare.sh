@@ -12,8 +12,8 @@
 # Every job monops writes is checked before anything is timed: its row count, the length of
 # each row, and a checksum of the decoded rows against netpbm's decoding of the same file.
 # Then each tool runs under hyperfine (two warm-ups, ten runs, each writing a new file on
-# disk) and once under /usr/bin/time for its peak resident memory; one table comes out. The full run
-# also checks the targets and exits with status 1 when one is missed.
+# disk) and once under /usr/bin/time for its peak resident memory; one table comes out. The
+# full run also checks the targets and exits with status 1 when one is missed.
 #
 # --quick: the small page only, one run per tool, no targets checked. It exercises the script.
 set -euo pipefail
