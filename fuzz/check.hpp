@@ -39,12 +39,13 @@ inline std::string with_crlf(std::string_view text) {
   return out;
 }
 
-// How many bytes at a time a source over `bytes` hands out, from a hash of them: 1 to 64, or
-// one time in four all of them at once, as a small file arrives. Inputs stay unchanged.
+// How many bytes at a time a source over `bytes` hands out, from a hash of them: 1 to 192
+// (the decoder works on windows of 64 codes, so block ends fall before, inside and after one),
+// or one time in four all of them at once, as a small file arrives. Inputs stay unchanged.
 inline std::size_t block_size(std::span<const std::uint8_t> bytes) {
   std::uint32_t hash = 2166136261u;  // FNV-1a
   for (const std::uint8_t b : bytes) hash = (hash ^ b) * 16777619u;
-  return hash % 4 == 0 ? bytes.size() + 1 : 1 + (hash >> 2) % 64;
+  return hash % 4 == 0 ? bytes.size() + 1 : 1 + (hash >> 2) % 192;
 }
 
 inline std::uint16_t le16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
