@@ -166,11 +166,12 @@ awk '
 # The targets: on the 1200 dpi page and the poster, at most 1/20 of netpbm's time and 2.5
 # times the copy's; peak memory at most 4 MB on every page, within 0.5 MB across them.
 awk '
-  { t[$1 " " $2] = $3; if ($2 == "monops") { r = $6; if (!lo || r < lo) lo = r; if (r > hi) hi = r } }
+  { t[$1 " " $2] = $3 }
+  $2 == "monops" { if (!lo || $6 < lo) lo = $6; if ($6 > hi) hi = $6 }
   END {
     fail = 0
-    split("page1200 poster", big, " ")
-    for (i in big) {
+    n = split("page1200 poster", big, " ")
+    for (i = 1; i <= n; i++) {
       p = big[i]
       if (!((p " monops") in t)) continue
       m = t[p " monops"]
