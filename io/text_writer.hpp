@@ -44,8 +44,9 @@ class StringSink final : public Sink {
 
 // A buffered text stream, the only way this program writes anything. Every line feed goes out
 // as CR LF; no other byte is changed (a CR already present, 0x04 and bytes of 0x80 and above
-// pass as they are). A failed write is remembered and reported by flush() and close(); the
-// writer then drops further output.
+// pass as they are). The buffer goes to the sink only when it is full, or on flush() and
+// close(), so a file is written in whole buffers, aligned to its pages. A failed write is
+// remembered and reported by flush() and close(); the writer then drops further output.
 class TextWriter {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
