@@ -41,3 +41,15 @@ expect_job() {
   check_job "$dir/job.ps"
   cmp "$reference" "$dir/job.ps" || fail "$binary's job differs from the build tree's"
 }
+
+# reference_job FILE: the job the build tree's binary writes for the sample, from a directory
+# without a prolog of its own, checked and kept in FILE.
+reference_job() {
+  local job=$1 dir
+  dir=$(mktemp -d "$scratch/reference.XXXXXX")
+  cp "$sample" "$dir/text_r300.pcx"
+  local status
+  status=$(run_in "$dir" "$job" "$built_binary" text_r300)
+  [[ $status == 0 ]] || fail "the build tree's binary exited with $status"
+  check_job "$job"
+}

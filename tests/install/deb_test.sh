@@ -38,11 +38,7 @@ dpkg -x "$deb" "$root"
 cmp "$source/postscript/monops.ps" "$root/usr/share/monops/monops.ps" || fail "packaged prolog differs"
 cmp "$source/docs/monops.1" "$root/usr/share/man/man1/monops.1" || fail "packaged manual page differs"
 
-mkdir "$scratch/reference"
-cp "$sample" "$scratch/reference/text_r300.pcx"
-status=$(run_in "$scratch/reference" "$scratch/reference.ps" "$built_binary" text_r300)
-[[ $status == 0 ]] || fail "the build tree's binary exited with $status"
-check_job "$scratch/reference.ps"
+reference_job "$scratch/reference.ps"
 
 mkdir "$scratch/elsewhere"
 expect_job "$scratch/elsewhere" "$root/usr/bin/monops" "$scratch/reference.ps"

@@ -27,11 +27,7 @@ done
 [[ -x $prefix/bin/monops ]] || fail "bin/monops is not executable"
 
 # The job the build tree writes, from a directory without a prolog of its own.
-mkdir "$scratch/reference"
-cp "$sample" "$scratch/reference/text_r300.pcx"
-status=$(run_in "$scratch/reference" "$scratch/reference.ps" "$built_binary" text_r300)
-[[ $status == 0 ]] || fail "the build tree's binary exited with $status"
-check_job "$scratch/reference.ps"
+reference_job "$scratch/reference.ps"
 
 mkdir "$scratch/elsewhere"
 expect_job "$scratch/elsewhere" "$prefix/bin/monops" "$scratch/reference.ps"
