@@ -22,7 +22,7 @@ TEST(CommandLine, UsageCases) {
       {{"-x5", "-Quit", "file"}, "Unknown option -Quit\r\n"},
       {{"-"}, "Unknown option -\r\n"},
       {{"/"}, "Unknown option /\r\n"},
-      {{"/tmp/picture.pcx"}, "Unknown option /tmp/picture.pcx\r\n"},
+      {{"/usr/picture.pcx"}, "Unknown option /usr/picture.pcx\r\n"},
       {{"-\xff"}, "Unknown option -\xff\r\n"},
   };
   for (const Case& c : kCases) {

@@ -103,7 +103,7 @@ TEST(ScanArguments, UnknownOptionsStopTheScan) {
       {{"-q", "f"}, Action::kUnknownOption, "-q"},
       {{"-", "f"}, Action::kUnknownOption, "-"},
       {{"/", "f"}, Action::kUnknownOption, "/"},
-      {{"/tmp/x.pcx"}, Action::kUnknownOption, "/tmp/x.pcx"},
+      {{"/usr/x.pcx"}, Action::kUnknownOption, "/usr/x.pcx"},
       {{"-\xe9", "f"}, Action::kUnknownOption, "-\xe9"},
       {{"-z", "-?"}, Action::kUnknownOption, "-z"},
       {{"-?", "-z"}, Action::kUsage, ""},
