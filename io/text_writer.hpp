@@ -67,7 +67,6 @@ class TextWriter {
   bool flush();
   // Flushes and closes the sink; false once any write, or the close, has failed.
   bool close();
-  bool ok() const { return !failed_; }
 
  private:
   void put_raw(std::string_view bytes);
