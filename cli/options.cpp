@@ -43,6 +43,8 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
   bool have_input = false;
   for (const std::string_view arg : args) {
     if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+      // Intended: a later file name replaces an earlier one; scripts that append a name to
+      // a fixed command line rely on it.
       result.input_name = arg;
       have_input = true;
       continue;

@@ -7,20 +7,11 @@
 #include <span>
 #include <string_view>
 
+#include "postscript/options.hpp"
+
 namespace monops::cli {
 
-// Everything the options say about one conversion. Scales are percentages.
-struct OptionRecord {
-  std::int16_t x = 0;           // points from the left edge of the page
-  std::int16_t y = 0;           // points from the bottom edge
-  std::int16_t scx = 100;       // horizontal scale
-  std::int16_t scy = 100;       // vertical scale
-  std::int16_t scg = 100;       // overall scale
-  std::int16_t auto_scale = 0;  // 1: adapt the scales to the image's own resolution
-  std::int16_t invert = 0;      // 1: complement the image's bits
-  std::int16_t res = 300;       // printer resolution, dots per inch
-  std::int16_t dump = 0;        // 1: describe the PCX header instead of converting
-};
+using postscript::OptionRecord;
 
 // The number at the start of `text`: leading white space, one optional sign, then decimal
 // digits up to the first other character, all modulo 65536 and read as a signed 16-bit
@@ -43,8 +34,8 @@ struct ScanResult {
 
 // Scans `args` (the arguments after the program's own name) into `options`, in order. An
 // argument starting with "-" or "/" is an option named by its second character, in either
-// case; any other argument, the empty one included, is a file name. The scan stops at "-?"
-// and at the first unknown option.
+// case; any other argument, the empty one included, is a file name, and the last one wins.
+// The scan stops at "-?" and at the first unknown option.
 ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& options);
 
 // The name the program was started under, without any directory or drive part.

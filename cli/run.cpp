@@ -2,22 +2,34 @@
 
 #include <string>
 
+#include "cli/files.hpp"
 #include "cli/options.hpp"
 #include "io/files.hpp"
 #include "postscript/convert.hpp"
-#include "postscript/header_file.hpp"
 
 namespace monops::cli {
 
 namespace {
 
 // True when writing `output` would destroy a file the run is about to read.
-bool output_is_an_input(const std::string& output, std::string_view input_name,
-                        std::string_view program, const OptionRecord& options) {
-  if (io::same_file(output, postscript::complete_input_name(input_name))) return true;
-  if (options.dump != 0) return false;  // a header report reads no prolog
-  const auto prolog = postscript::find_header_file(postscript::header_file_name(program));
-  return prolog && io::same_file(output, *prolog);
+bool output_is_an_input(const std::string& output, const std::string& input,
+                        const postscript::Prolog& prolog) {
+  return io::same_file(output, input) || (prolog.path && io::same_file(output, *prolog.path));
+}
+
+// Opens the input and runs the conversion (or the report) into `out`.
+std::int16_t convert_file(const std::string& input_name, OptionRecord& options,
+                          const postscript::Prolog& prolog, io::TextWriter& out,
+                          io::Console& console) {
+  const int fd = io::open_for_reading(input_name);
+  if (fd < 0) {
+    console.error({"Unable to open '", input_name, "'\n"});
+    return 1;
+  }
+  io::ByteSource input(fd);
+  if (options.dump != 0) return postscript::describe(input, input_name, console);
+  postscript::PrologCopier copier(prolog);
+  return postscript::convert(input, input_name, options, copier, out, console);
 }
 
 }  // namespace
@@ -25,8 +37,7 @@ bool output_is_an_input(const std::string& output, std::string_view input_name,
 std::int16_t run(std::span<const std::string_view> args,
                  std::optional<std::string_view> monops_env, io::Console& console) {
   OptionRecord options;
-  const ScanResult scan =
-      scan_arguments(args.empty() ? args : args.subspan(1), options);
+  const ScanResult scan = scan_arguments(args.empty() ? args : args.subspan(1), options);
   switch (scan.action) {
     case ScanResult::Action::kRun:
       break;
@@ -43,23 +54,28 @@ std::int16_t run(std::span<const std::string_view> args,
       return 1;
   }
 
-  const std::string_view program = program_name(args.front());
+  // Every file the run reads is named here, once.
+  const std::string input = complete_input_name(scan.input_name);
+  postscript::Prolog prolog{prolog_name(program_name(args.front())), std::nullopt};
+  if (options.dump == 0) prolog.path = find_prolog(prolog.name);  // a report reads no prolog
+
   const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
-  if (!output_name) return postscript::convert(scan.input_name, options, program, console.out, console);
+  if (!output_name) return convert_file(input, options, prolog, console.out, console);
 
   const std::string output(*output_name);
-  if (output_is_an_input(output, scan.input_name, program, options)) {
+  if (output_is_an_input(output, input, prolog)) {
     console.error({"Output file ", output, " is an input file\n"});
     return 1;
   }
   const int fd = io::open_for_writing(output);
   if (fd < 0) {
+    // Intended: no line feed after the name; callers match the message as it stands.
     console.error({"Unable to open output file ", output});
     return 1;
   }
   io::FdSink sink(fd, true);
   io::TextWriter file(sink);
-  std::int16_t status = postscript::convert(scan.input_name, options, program, file, console);
+  std::int16_t status = convert_file(input, options, prolog, file, console);
   if (!file.close()) {
     console.error({"Error writing output file ", output, "\n"});
     status = 1;

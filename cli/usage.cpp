@@ -2,6 +2,8 @@
 
 namespace monops::cli {
 
+// Intended: the wording is fixed, the last line's old DOS names included, since the usage text
+// is compared byte for byte by callers; where the prolog is really looked up, the manual says.
 const std::string_view kUsage =
     "monops: monochrome PCX image to PostScript print job\n"
     "   Given a .PCX file, this program creates a PostScript file \n"

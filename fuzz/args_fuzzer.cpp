@@ -80,12 +80,6 @@ Model model_scan(const std::vector<std::string_view>& args) {
   return m;
 }
 
-bool same_record(const cli::OptionRecord& a, const cli::OptionRecord& b) {
-  return a.x == b.x && a.y == b.y && a.scx == b.scx && a.scy == b.scy && a.scg == b.scg &&
-         a.auto_scale == b.auto_scale && a.invert == b.invert && a.res == b.res &&
-         a.dump == b.dump;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -120,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(got.output.has_value() == want.output.has_value() &&
               (!got.output || *got.output == *want.output),
           "the last -o names the output");
-  require(same_record(options, want.options), "the record holds the modelled options");
+  require(options == want.options, "the record holds the modelled options");
   const std::string_view name = got.input_name;
   require(name.empty() ||
               (name.data() >= text.data() && name.data() + name.size() <= text.data() + size),

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/bytes.hpp"
+
 namespace monops::fuzz {
 
 inline void require(bool ok, const char* what) {
@@ -29,15 +31,8 @@ inline bool line_feeds_follow_cr(std::string_view text) {
   return true;
 }
 
-// Every line feed of `text` as CR LF, the way the program writes text.
-inline std::string with_crlf(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using test::crlf;
+using test::bytes_of;
 
 // How many bytes at a time a source over `bytes` hands out, from a hash of them: 1 to 192
 // (the decoder works on windows of 64 codes, so block ends fall before, inside and after one),

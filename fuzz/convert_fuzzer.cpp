@@ -13,12 +13,11 @@
 #include <string>
 
 #include "check.hpp"
-#include "cli/options.hpp"
 #include "io/byte_source.hpp"
 #include "io/console.hpp"
 #include "io/text_writer.hpp"
 #include "postscript/convert.hpp"
-#include "postscript/header_file.hpp"
+#include "postscript/prolog.hpp"
 
 namespace {
 
@@ -35,7 +34,7 @@ constexpr std::string_view kMarker = "%%BoundingBox";
 struct Input {
   Bytes pcx;
   Bytes prolog;
-  monops::cli::OptionRecord options;
+  ps::OptionRecord options;
   bool prolog_missing = false;
 };
 
@@ -114,7 +113,7 @@ std::string define(std::string_view name, std::int64_t value, std::string_view r
   return text;
 }
 
-Expected model(const Input& in, monops::cli::OptionRecord& options) {
+Expected model(const Input& in, ps::OptionRecord& options) {
   Expected e;
   const Bytes pcx = in.pcx;
   if (pcx.size() < 128) {
@@ -203,16 +202,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io::TextWriter job(job_sink), out(out_sink), err(err_sink);
   io::Console console{out, err};
   std::size_t opens = 0;
-  ps::HeaderCopier copier([&](const std::string& name) -> std::unique_ptr<io::ByteSource> {
-    require(name == "monops.ps", "the prolog is named after the program");
-    ++opens;
-    if (in.prolog_missing) return nullptr;
-    return std::make_unique<io::ByteSource>(in.prolog, monops::fuzz::block_size(in.prolog));
-  });
+  ps::PrologCopier copier(
+      ps::Prolog{"monops.ps", "found/monops.ps"},
+      [&](const std::string& path) -> std::unique_ptr<io::ByteSource> {
+        require(path == "found/monops.ps", "the prolog is read where the lookup found it");
+        ++opens;
+        if (in.prolog_missing) return nullptr;
+        return std::make_unique<io::ByteSource>(in.prolog, monops::fuzz::block_size(in.prolog));
+      });
   io::ByteSource input(in.pcx, monops::fuzz::block_size(in.pcx));
-  monops::cli::OptionRecord options = in.options;
-  const std::int16_t status =
-      ps::convert_stream(input, kName, options, "monops", copier, job, console);
+  ps::OptionRecord options = in.options;
+  const std::int16_t status = options.dump != 0
+                                  ? ps::describe(input, kName, console)
+                                  : ps::convert(input, kName, options, copier, job, console);
   require(job.flush() && out.flush() && err.flush(), "memory sinks take every byte");
 
   for (const std::string* text : {&job_sink.text, &out_sink.text, &err_sink.text}) {
@@ -221,11 +223,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(status == 0 || status == 1, "the status is 0 or 1");
   require(opens <= 1, "the prolog is opened at most once");
 
-  monops::cli::OptionRecord modelled = in.options;
+  ps::OptionRecord modelled = in.options;
   const Expected want = model(in, modelled);
   require(status == want.status, "the status is the modelled one");
-  require(err_sink.text == monops::fuzz::with_crlf(want.err), "the message is the modelled one");
-  require(job_sink.text == monops::fuzz::with_crlf(want.out), "the job is the modelled one");
+  require(err_sink.text == monops::fuzz::crlf(want.err), "the message is the modelled one");
+  require(job_sink.text == monops::fuzz::crlf(want.out), "the job is the modelled one");
   require(options.scx == modelled.scx && options.scy == modelled.scy,
           "the caller's record keeps the adapted scales");
   if (in.options.dump != 0 && in.pcx.size() >= 128) {

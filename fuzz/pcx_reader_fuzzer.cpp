@@ -69,19 +69,21 @@ void check_source(std::span<const std::uint8_t> bytes, io::ByteSource& in, bool 
   monops::fuzz::ReferenceDecoder reference(bytes, sizeof header, length);
   std::vector<std::uint8_t> want(length, 0);
   pcx::LineBuffer line;
+  bool complete = true;
   for (std::uint32_t row = 0; row < height; ++row) {
     const pcx::LineBuffer* got = pcx::read_scan_line(header, line, in);
     const bool ok = reference.next(want);
     require((got != nullptr) == ok, "a line is decoded exactly when its data are complete");
+    complete = ok;
+    if (!ok) break;  // a failed line ends the run: what it consumed does not matter
     if (whole) {
       require(remaining(in) == size - reference.position(),
               "each line consumes exactly its own encoding");
     }
-    if (!ok) break;
     require(got == &line, "the caller's buffer comes back");
     require(line == want, "the line holds the decoded bytes");
   }
-  if (!whole) {
+  if (!whole && complete) {
     std::size_t left = 0;
     while (in.next() >= 0) ++left;
     require(left == size - reference.position(), "the lines consume exactly their encodings");

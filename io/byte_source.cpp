@@ -28,23 +28,26 @@ ByteSource::~ByteSource() {
 }
 
 bool ByteSource::refill() {
-  if (pos_ != end_) return true;
   if (at_end_) return false;
-  if (fd_ < 0) {  // memory, a block at a time
+  if (fd_ < 0) {  // memory, a block at a time: the unconsumed bytes are already in front
     const std::size_t left = memory_.size() - static_cast<std::size_t>(end_ - memory_.data());
     if (left == 0) {
       at_end_ = true;
       return false;
     }
-    pos_ = end_;
     end_ += std::min(left, block_);
     return true;
   }
+  const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  if (kept >= kBufferSize) return true;
+  std::uint8_t* const buffer = buffer_.get();
+  std::memmove(buffer, pos_, kept);
+  pos_ = buffer;
+  end_ = buffer + kept;
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
+    const ssize_t got = ::read(fd_, buffer + kept, kBufferSize - kept);
     if (got > 0) {
-      pos_ = buffer_.get();
-      end_ = pos_ + got;
+      end_ += got;
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -71,7 +74,8 @@ void ByteSource::rewind() {
 
 std::size_t ByteSource::read(std::span<std::uint8_t> out) {
   std::size_t done = 0;
-  while (done < out.size() && refill()) {
+  while (done < out.size()) {
+    if (pos_ == end_ && !refill()) break;
     const std::size_t n = std::min(out.size() - done, static_cast<std::size_t>(end_ - pos_));
     std::memcpy(out.data() + done, pos_, n);
     pos_ += n;

@@ -31,10 +31,14 @@ class ByteSource {
     return refill() ? *pos_++ : -1;
   }
 
-  // The bytes already buffered and not yet consumed. `consume(n)` takes n of them;
-  // `refill()` fetches more once they are used up and returns false at the end.
+  // The bytes already buffered and not yet consumed. `consume(n)` takes n of them.
   std::span<const std::uint8_t> buffered() const { return {pos_, end_}; }
   void consume(std::size_t n) { pos_ += n; }
+
+  // Fetches more bytes behind the unconsumed ones, which stay buffered (moved to the front of
+  // the buffer), so that a reader needing two bytes together never has to take them from two
+  // blocks. Keep fewer than kBufferSize unconsumed. False when no further byte arrived: the
+  // end of input, or a read error.
   bool refill();
 
   // Moves back to the first byte. A source that cannot seek (a pipe) stays where it stands.

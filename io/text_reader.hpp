@@ -24,6 +24,9 @@ class TextReader {
   // a read error.
   std::size_t read_piece(std::span<char> out);
 
+  // Whether the text ended because reading failed.
+  bool failed() const { return source_.failed(); }
+
  private:
   ByteSource& source_;
   std::uint64_t pending_ctrl_z_ = 0;  // Ctrl-Z characters known to be text, not yet returned

@@ -107,12 +107,6 @@ void TextWriter::put_dec(std::int32_t value) {
   put_raw({digits, result.ptr});
 }
 
-void TextWriter::put_udec(std::uint32_t value) {
-  char digits[16];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  put_raw({digits, result.ptr});
-}
-
 void TextWriter::put_hex_row(std::span<const std::uint8_t> row) {
   // Converted straight into the buffer, as much of the row as fits each time, so that the
   // buffer always goes to the sink full.

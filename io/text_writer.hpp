@@ -58,8 +58,6 @@ class TextWriter {
   void put(std::string_view text);
   // A signed decimal, as printf's %d or %ld gives it.
   void put_dec(std::int32_t value);
-  // An unsigned decimal, as printf's %u gives it.
-  void put_udec(std::uint32_t value);
   // Each byte of `row` as two upper-case hexadecimal digits, then a line end.
   void put_hex_row(std::span<const std::uint8_t> row);
 

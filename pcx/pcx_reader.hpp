@@ -77,8 +77,10 @@ std::uint16_t line_length(const PcxHeader& header);
 // Decodes the next scan line from `in` into `line`. An empty `line` is first created,
 // zero-filled, with line_length(header) bytes; a line created earlier is reused as it is.
 // Returns `&line`, or nullptr when the line length is 0 (nothing is read then) or the input
-// ends before the line is complete. A run that passes the end of the line is cut there; its
-// surplus copies belong to no line, and the next call starts after the run.
+// ends before the line is complete; the line's bytes are then unspecified (the decoder stores
+// ahead of its position), since a caller stops at the first line that fails. A run that
+// passes the end of the line is cut there; its surplus copies belong to no line, and the next
+// call starts after the run.
 LineBuffer* read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSource& in);
 
 }  // namespace monops::pcx

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "io/files.hpp"
 #include "pcx/pcx_reader.hpp"
 #include "postscript/geometry.hpp"
 #include "postscript/job.hpp"
@@ -13,39 +12,49 @@ namespace {
 
 constexpr std::string_view kMarker = "%%BoundingBox";
 
+bool read_header(pcx::PcxHeader& header, io::ByteSource& input, std::string_view input_name,
+                 io::Console& console) {
+  if (pcx::read_header(header, input)) return true;
+  console.error({"Unable to read header for file '", input_name, "'.\n"});
+  return false;
+}
+
+// Reports a prolog copy that did not end as `wanted`; true when it did.
+bool prolog_copied(CopyStatus status, CopyStatus wanted, const PrologCopier& prolog,
+                   io::Console& console) {
+  if (status == wanted) return true;
+  switch (status) {
+    case CopyStatus::kCannotOpen:
+      // Intended: no period, unlike the other messages; scripts match this exact text.
+      console.error({"Unable to open PostScript header file '", prolog.name(), "'\n"});
+      break;
+    case CopyStatus::kReadError:
+      console.error({"Error reading PostScript header file '", prolog.name(), "'.\n"});
+      break;
+    case CopyStatus::kEnd:
+      console.error({"No %%BoundingBox line in PostScript header file '", prolog.name(), "'.\n"});
+      break;
+    case CopyStatus::kMarker:
+      break;  // copy_rest does not stop at a marker
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string complete_input_name(std::string_view name) {
-  std::string completed(name);
-  if (completed.find('.') == std::string::npos) completed += ".pcx";
-  return completed;
-}
-
-std::int16_t convert(std::string_view input_name, cli::OptionRecord& options,
-                     std::string_view program_name, io::TextWriter& out, io::Console& console) {
-  const std::string completed = complete_input_name(input_name);
-  const int fd = io::open_for_reading(completed);
-  if (fd < 0) {
-    console.error({"Unable to open '", completed, "'\n"});
-    return 1;
-  }
-  io::ByteSource input(fd);
-  HeaderCopier copier;
-  return convert_stream(input, completed, options, program_name, copier, out, console);
-}
-
-std::int16_t convert_stream(io::ByteSource& input, std::string_view completed_name,
-                            cli::OptionRecord& options, std::string_view program_name,
-                            HeaderCopier& copier, io::TextWriter& out, io::Console& console) {
+std::int16_t describe(io::ByteSource& input, std::string_view input_name, io::Console& console) {
   pcx::PcxHeader header;
-  if (!pcx::read_header(header, input)) {
-    console.error({"Unable to read header for file '", completed_name, "'.\n"});
-    return 1;
-  }
-  if (options.dump != 0) {
-    pcx::report_header(header, console.out);
-    return 1;
-  }
+  if (!read_header(header, input, input_name, console)) return 1;
+  pcx::report_header(header, console.out);
+  // Intended: a report is not a job, so even a complete one exits 1; callers test for 0 to
+  // know that a job was written.
+  return 1;
+}
+
+std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionRecord& options,
+                     PrologCopier& prolog, io::TextWriter& out, io::Console& console) {
+  pcx::PcxHeader header;
+  if (!read_header(header, input, input_name, console)) return 1;
   if (header.planes != 1) {
     console.error({"Only able to read monochrome .PCX files.\n"});
     return 1;
@@ -68,16 +77,11 @@ std::int16_t convert_stream(io::ByteSource& input, std::string_view completed_na
     options.scy = auto_scaled(options.scy, options.res, header.vdpi.value());
   }
 
-  HeldLine* held = copy_header_file(copier, program_name, out, console, kMarker);
-  if (!held) {
-    if (!copier.open_failed()) {
-      console.error({"No %%BoundingBox line in PostScript header file '",
-                     header_file_name(program_name), "'.\n"});
-    }
+  if (!prolog_copied(prolog.copy_to_marker(out, kMarker), CopyStatus::kMarker, prolog, console)) {
     return 1;
   }
-  format_bounding_box(bounding_box(width, height, options), *held);
-  copy_header_file(copier, program_name, out, console, std::nullopt);
+  format_bounding_box(bounding_box(width, height, options), prolog.held_line());
+  if (!prolog_copied(prolog.copy_rest(out), CopyStatus::kEnd, prolog, console)) return 1;
 
   write_definitions(out, width, height, header.bits_per_pixel, options);
 
@@ -85,7 +89,7 @@ std::int16_t convert_stream(io::ByteSource& input, std::string_view completed_na
   for (std::uint16_t row = 0; row < height; ++row) {
     if (!pcx::read_scan_line(header, line, input)) {
       console.error({"Unable to read row ", std::to_string(row + 1u), " of ",
-                     std::to_string(height), " from '", completed_name, "'.\n"});
+                     std::to_string(height), " from '", input_name, "'.\n"});
       return 1;
     }
     const std::span<std::uint8_t> bytes(line.data(), row_bytes);

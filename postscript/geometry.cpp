@@ -22,7 +22,7 @@ std::int32_t far_edge(std::int16_t origin, std::uint16_t extent, std::int16_t sc
 }  // namespace
 
 BoundingBox bounding_box(std::uint16_t width, std::uint16_t height,
-                         const cli::OptionRecord& options) {
+                         const OptionRecord& options) {
   return {options.x, options.y, far_edge(options.x, width, options.scx, options.scg),
           far_edge(options.y, height, options.scy, options.scg)};
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "cli/options.hpp"
+#include "postscript/options.hpp"
 
 namespace monops::postscript {
 
@@ -22,6 +22,6 @@ struct BoundingBox {
 // The box for an image of `width` x `height` pixels placed and scaled by `options`,
 // in 32-bit wrapping arithmetic.
 BoundingBox bounding_box(std::uint16_t width, std::uint16_t height,
-                         const cli::OptionRecord& options);
+                         const OptionRecord& options);
 
 }  // namespace monops::postscript

@@ -35,7 +35,7 @@ void define(io::TextWriter& out, std::string_view name, std::int32_t value,
 }  // namespace
 
 void write_definitions(io::TextWriter& out, std::uint16_t width, std::uint16_t height,
-                       std::uint8_t bits_per_pixel, const cli::OptionRecord& options) {
+                       std::uint8_t bits_per_pixel, const OptionRecord& options) {
   define(out, "bmap_wid", as_signed16(width), " def\n");
   define(out, "bmap_hgt", as_signed16(height), " def\n");
   define(out, "bpp", bits_per_pixel, " def\n");

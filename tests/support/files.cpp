@@ -43,14 +43,4 @@ bool file_exists(const std::string& path) {
 
 std::string data_dir() { return MONOPS_TEST_DATA; }
 
-std::string crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace monops::test

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bytes.hpp"
+
 namespace monops::test {
 
 // A fresh directory under the system's temporary directory, removed with its contents.
@@ -30,8 +32,5 @@ bool file_exists(const std::string& path);
 
 // The directory of checked-in test data.
 std::string data_dir();
-
-// Every line feed as CR LF, as the program writes text.
-std::string crlf(std::string_view text);
 
 }  // namespace monops::test

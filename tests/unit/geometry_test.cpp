@@ -55,7 +55,7 @@ TEST(BoundingBox, ThirtyTwoBitCornerArithmetic) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-    cli::OptionRecord o;
+    OptionRecord o;
     o.x = c.x;
     o.y = c.y;
     o.scx = c.scx;

@@ -9,7 +9,7 @@ namespace {
 
 std::string report(const test::PcxFields& f) {
   const std::string text = test::pcx_header(f);
-  io::ByteSource src({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  io::ByteSource src(test::bytes_of(text));
   PcxHeader h;
   EXPECT_NE(read_header(h, src), nullptr);
   io::StringSink sink;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/files.hpp"
 #include "cli/options.hpp"
 
 namespace monops::cli {
@@ -19,12 +20,6 @@ Scanned scan(std::vector<std::string_view> args) {
   Scanned s;
   s.result = scan_arguments(args, s.options);
   return s;
-}
-
-bool same(const OptionRecord& a, const OptionRecord& b) {
-  return a.x == b.x && a.y == b.y && a.scx == b.scx && a.scy == b.scy && a.scg == b.scg &&
-         a.auto_scale == b.auto_scale && a.invert == b.invert && a.res == b.res &&
-         a.dump == b.dump;
 }
 
 TEST(ScanArguments, DefaultsAndNoArguments) {
@@ -57,7 +52,7 @@ TEST(ScanArguments, EveryValueOptionInBothCasesAndIntroducers) {
         EXPECT_EQ(s.options.*c.field, -123);
         OptionRecord expected;
         expected.*c.field = -123;
-        EXPECT_TRUE(same(s.options, expected)) << "another field changed";
+        EXPECT_EQ(s.options, expected) << "another field changed";
       }
     }
   }
@@ -134,6 +129,23 @@ TEST(Usage, EighteenLinesNamingTheProgram) {
   EXPECT_EQ(lines, 18u);
   EXPECT_TRUE(kUsage.starts_with("monops"));
   EXPECT_TRUE(kUsage.ends_with("   MONOPS.PS must be in the same directory as MONOPS.EXE.\n"));
+}
+
+}  // namespace
+}  // namespace monops::cli
+
+namespace monops::cli {
+namespace {
+
+TEST(FileNames, PrologCutAtTheFirstDotAndInputCompletedWithoutOne) {
+  EXPECT_EQ(prolog_name("monops"), "monops.ps");
+  EXPECT_EQ(prolog_name("monops.exe"), "monops.ps");
+  EXPECT_EQ(prolog_name("mono.ps.exe"), "mono.ps");
+  EXPECT_EQ(prolog_name(""), ".ps");
+  EXPECT_EQ(complete_input_name("picture"), "picture.pcx");
+  EXPECT_EQ(complete_input_name("picture."), "picture.");
+  EXPECT_EQ(complete_input_name("../scans/page"), "../scans/page");
+  EXPECT_EQ(complete_input_name(""), ".pcx");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes.hpp"
 #include "io/byte_source.hpp"
 #include "io/text_reader.hpp"
 #include "io/text_writer.hpp"
@@ -31,10 +32,8 @@ TEST(TextWriter, NumbersAndHexRows) {
               w.put_dec(-32768);
               w.put(" ");
               w.put_dec(INT32_MIN);
-              w.put(" ");
-              w.put_udec(4294967295u);
             }),
-            "-32768 -2147483648 4294967295");
+            "-32768 -2147483648");
   const std::vector<std::uint8_t> row{0x00, 0x0A, 0x9F, 0xFF};
   EXPECT_EQ(written([&](TextWriter& w) { w.put_hex_row(row); }), "000A9FFF\r\n");
   EXPECT_EQ(written([](TextWriter& w) { w.put_hex_row({}); }), "\r\n");
@@ -96,7 +95,7 @@ TEST(TextWriter, FailureIsStickyAndReported) {
 }
 
 std::string read_text(std::string_view raw) {
-  ByteSource src({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+  ByteSource src(test::bytes_of(raw));
   TextReader reader(src);
   std::string text;
   for (int c; (c = reader.get()) >= 0;) text += static_cast<char>(c);
@@ -128,7 +127,7 @@ TEST(TextReader, DropsCarriageReturnsAndTrailingCtrlZ) {
 TEST(TextReader, PiecesOfAtMost99Characters) {
   const std::string line99(99, 'x');
   const std::string raw = "short\r\n" + line99 + "\n" + std::string(200, 'y') + "\nlast";
-  ByteSource src({reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()});
+  ByteSource src(test::bytes_of(raw));
   TextReader reader(src);
   std::vector<std::string> pieces;
   char buffer[99];

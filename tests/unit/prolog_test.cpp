@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <fcntl.h>
+
+#include "files.hpp"
+#include "postscript/prolog.hpp"
+
+namespace monops::postscript {
+namespace {
+
+// A copier whose prolog is `text`, counting how often it is opened.
+struct Fixture {
+  std::string text;
+  bool exists = true;
+  int opens = 0;
+  std::string opened_path;
+  io::StringSink out_sink;
+  io::TextWriter out{out_sink};
+  PrologCopier copier{Prolog{"monops.ps", "/made/up/monops.ps"},
+                      [this](const std::string& path) -> std::unique_ptr<io::ByteSource> {
+                        opened_path = path;
+                        if (!exists) return nullptr;
+                        ++opens;
+                        return std::make_unique<io::ByteSource>(test::bytes_of(text));
+                      }};
+
+  std::string output() {
+    out.flush();
+    return out_sink.text;
+  }
+  // Both steps of a run, with `replacement` in place of the marker piece.
+  std::string run(std::string_view replacement) {
+    const CopyStatus found = copier.copy_to_marker(out, "%%BoundingBox");
+    EXPECT_EQ(found, CopyStatus::kMarker);
+    if (found != CopyStatus::kMarker) return output();
+    copier.held_line().assign(replacement);
+    EXPECT_EQ(copier.copy_rest(out), CopyStatus::kEnd);
+    return output();
+  }
+};
+
+TEST(Copier, ReplacesTheFirstMarkerPieceOnly) {
+  Fixture f;
+  f.text = "%!PS\r\n%%Title: t\n%%BoundingBox: 0 0 1 1\n%%BoundingBox: again\nrest\n";
+  EXPECT_EQ(f.run("BOX\n"), "%!PS\r\n%%Title: t\r\nBOX\r\n%%BoundingBox: again\r\nrest\r\n");
+  EXPECT_EQ(f.opens, 1);
+  EXPECT_EQ(f.opened_path, "/made/up/monops.ps");
+}
+
+TEST(Copier, MarkerMatchesByPrefix) {
+  Fixture atend;
+  atend.text = "%%BoundingBox: (atend)\nx\n";
+  EXPECT_EQ(atend.run("B\n"), "B\r\nx\r\n");
+
+  Fixture shorter;
+  shorter.text = "%%Bounding\n%%BoundingBo\n";
+  EXPECT_EQ(shorter.copier.copy_to_marker(shorter.out, "%%BoundingBox"), CopyStatus::kEnd);
+  EXPECT_EQ(shorter.output(), "%%Bounding\r\n%%BoundingBo\r\n");
+}
+
+TEST(Copier, LongLinesPassWholeAndLongMarkerLinesLoseOnlyTheirFirstPiece) {
+  const std::string long_line(250, 'L');
+  const std::string marker_line = "%%BoundingBox: " + std::string(100, 'm');  // 115 characters
+  Fixture f;
+  f.text = long_line + "\n" + marker_line + "\nend";
+  // The marker piece is the first 99 characters; the other 16 follow the new line.
+  EXPECT_EQ(f.run("BOX\n"), long_line + "\r\nBOX\r\n" + std::string(16, 'm') + "\r\nend");
+}
+
+TEST(Copier, EveryPieceIsTestedAlsoOneContinuingALine) {
+  Fixture f;
+  f.text = std::string(99, 'a') + "%%BoundingBox: inside\nafter\n";
+  EXPECT_EQ(f.run("BOX\n"), std::string(99, 'a') + "BOX\r\nafter\r\n");
+}
+
+TEST(Copier, WithoutMarkerCopiesWholeAndOpensAnewNextTime) {
+  Fixture f;
+  f.text = "one\ntwo";
+  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kEnd);
+  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kEnd);
+  EXPECT_EQ(f.output(), "one\r\ntwoone\r\ntwo");
+  EXPECT_EQ(f.opens, 2);
+}
+
+TEST(Copier, MissingFileIsTriedEachTimeAndWritesNothing) {
+  Fixture f;
+  f.exists = false;
+  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kCannotOpen);
+  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kCannotOpen);
+  EXPECT_EQ(f.output(), "");
+
+  io::StringSink sink;
+  io::TextWriter out(sink);
+  PrologCopier not_found(Prolog{"monops.ps", std::nullopt});
+  EXPECT_EQ(not_found.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kCannotOpen);
+}
+
+// A read that fails is told apart from the end of the file, before and after the marker.
+TEST(Copier, ReadErrorIsNotTheEndOfTheFile) {
+  test::TempDir dir;  // reading a directory's descriptor fails with EISDIR
+  const auto open_directory = [&](const std::string&) {
+    return std::make_unique<io::ByteSource>(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+  };
+  io::StringSink sink;
+  io::TextWriter out(sink);
+  PrologCopier copier(Prolog{"monops.ps", "any"}, open_directory);
+  EXPECT_EQ(copier.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kReadError);
+  EXPECT_EQ(copier.copy_rest(out), CopyStatus::kReadError);
+}
+
+TEST(Copier, NulBytesAndCtrlZPassAsText) {
+  Fixture f;
+  f.text = std::string("a\0b\n%%BoundingBox\n\x1a\n\x1a\x1a", 22);
+  EXPECT_EQ(f.run("B\n"), std::string("a\0b\r\nB\r\n\x1a\r\n", 11));
+}
+
+}  // namespace
+}  // namespace monops::postscript
