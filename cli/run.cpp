@@ -1,5 +1,6 @@
 #include "cli/run.hpp"
 
+#include <filesystem>
 #include <string>
 
 #include "cli/files.hpp"
@@ -11,9 +12,17 @@ namespace monops::cli {
 
 namespace {
 
-// True when writing `output` would destroy a file the run is about to read.
+// True when writing `output` would destroy a file the run is about to read, or would make,
+// in the current directory, the prolog that this and every later run there would find first.
 bool output_is_an_input(const std::string& output, const std::string& input,
                         const postscript::Prolog& prolog) {
+  const std::filesystem::path path(output);
+  if (path.filename() == prolog.name) {
+    std::error_code ec;
+    if (!path.has_parent_path() || (std::filesystem::equivalent(path.parent_path(), ".", ec) && !ec)) {
+      return true;
+    }
+  }
   return io::same_file(output, input) || (prolog.path && io::same_file(output, *prolog.path));
 }
 
@@ -60,13 +69,18 @@ std::int16_t run(std::span<const std::string_view> args,
   if (options.dump == 0) prolog.path = find_prolog(prolog.name);  // a report reads no prolog
 
   const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
-  if (!output_name) return convert_file(input, options, prolog, console.out, console);
-
-  const std::string output(*output_name);
-  if (output_is_an_input(output, input, prolog)) {
+  const std::string output(output_name.value_or(""));
+  if (output_name && output_is_an_input(output, input, prolog)) {
     console.error({"Output file ", output, " is an input file\n"});
     return 1;
   }
+  if (options.dump == 0 && !prolog.path) {
+    // Intended: no period, unlike the other messages; scripts match this exact text.
+    console.error({"Unable to open PostScript header file '", prolog.name, "'\n"});
+    return 1;
+  }
+  if (!output_name) return convert_file(input, options, prolog, console.out, console);
+
   const int fd = io::open_for_writing(output);
   if (fd < 0) {
     // Intended: no line feed after the name; callers match the message as it stands.

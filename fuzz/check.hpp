@@ -4,6 +4,7 @@
 // together with the input that caused it; and a plain scan-line decoder written straight from
 // the format's rules, one byte at a time, that the real one is compared with.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -47,18 +48,26 @@ inline std::uint16_t le16_at(std::span<const std::uint8_t> bytes, std::size_t at
   return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
-// Run-length decoding of consecutive scan lines of `length` bytes, from `data` starting at
-// `start`. Each byte is handled on its own: a literal is stored, a run stores its copies one
-// by one while they still fall inside the line.
+// Decoding of consecutive scan lines of `length` bytes, from `data` starting at `start`. Run-
+// length data are handled a byte at a time: a literal is stored, a run stores its copies one by
+// one while they still fall inside the line. With `raw` (encoding 0) each line is the next
+// `length` bytes.
 class ReferenceDecoder {
  public:
-  ReferenceDecoder(std::span<const std::uint8_t> data, std::size_t start, std::size_t length)
-      : data_(data), pos_(start), length_(length) {}
+  ReferenceDecoder(std::span<const std::uint8_t> data, std::size_t start, std::size_t length,
+                   bool raw = false)
+      : data_(data), pos_(start), length_(length), raw_(raw) {}
 
   // Decodes the next line into `line` (of `length` bytes, kept between calls as the real
   // decoder keeps its buffer). False when the length is 0 or the data end first.
   bool next(std::vector<std::uint8_t>& line) {
     if (length_ == 0) return false;
+    if (raw_) {
+      if (data_.size() - pos_ < length_) return false;
+      std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(pos_), length_, line.begin());
+      pos_ += length_;
+      return true;
+    }
     std::size_t p = 0;
     while (p < length_) {
       if (pos_ >= data_.size()) return false;
@@ -83,6 +92,7 @@ class ReferenceDecoder {
   std::span<const std::uint8_t> data_;
   std::size_t pos_;
   std::size_t length_;
+  bool raw_;
 };
 
 }  // namespace monops::fuzz

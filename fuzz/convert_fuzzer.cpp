@@ -64,12 +64,9 @@ Input split(Bytes data) {
   return in;
 }
 
-// The low 16 or 32 bits of a value, read as signed.
+// The low 16 bits of a value, read as signed.
 std::int16_t wrap16(std::int64_t v) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(v)));
-}
-std::int32_t wrap32(std::int64_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
 // The prolog's text as a DOS text file holds it: a Ctrl-Z run that ends the file is dropped,
@@ -121,14 +118,14 @@ Expected model(const Input& in, ps::OptionRecord& options) {
     return e;
   }
   if (options.dump != 0) return e;
-  if (pcx[65] != 1) {
+  if (pcx[65] != 1 || pcx[3] != 1) {
     e.err = "Only able to read monochrome .PCX files.\n";
     return e;
   }
   const std::uint16_t width = static_cast<std::uint16_t>(le16_at(pcx, 8) - le16_at(pcx, 4) + 1);
   const std::uint16_t height = static_cast<std::uint16_t>(le16_at(pcx, 10) - le16_at(pcx, 6) + 1);
   const std::uint16_t bytes_per_line = le16_at(pcx, 66);
-  const std::size_t row_bytes = width / 8;
+  const std::size_t row_bytes = (width + 7u) / 8;
   if (height != 0 && row_bytes > bytes_per_line) {
     e.err = "Image width " + std::to_string(width) + " does not fit in " +
             std::to_string(bytes_per_line) + " bytes per line.\n";
@@ -151,15 +148,27 @@ Expected model(const Input& in, ps::OptionRecord& options) {
     e.err = "No %%BoundingBox line in PostScript header file 'monops.ps'.\n";
     return e;
   }
-  const auto edge = [&](std::int16_t origin, std::uint16_t extent, std::int16_t scale) {
-    const std::int32_t by_scale = wrap32(std::int64_t{extent} * scale);
-    const std::int32_t scaled = wrap32(std::int64_t{by_scale} * options.scg);
-    return wrap32(std::int64_t{origin} + scaled / 10000);
+  // The image's sides in points, extent x 72 x scale x scg / (res x 10000), as exact
+  // fractions (below 2^53 over 2^29: exact in 64 bits), rounded outward from the origin.
+  const auto side = [&](std::int16_t origin, std::uint16_t extent, std::int16_t scale) {
+    const std::int64_t n = std::int64_t{extent} * 72 * scale * options.scg;
+    const std::int64_t d = std::int64_t{options.res == 0 ? 72 : options.res} * 10000;
+    // Far edge as a fraction n / d of a point past the origin, either way.
+    std::int64_t low = 0, high = 0;
+    const bool negative = (n < 0) != (d < 0);
+    const std::int64_t an = n < 0 ? -n : n, ad = d < 0 ? -d : d;
+    const std::int64_t whole = an / ad;
+    const bool exact = an % ad == 0;
+    if (negative) low = -(whole + (exact ? 0 : 1));
+    else high = whole + (exact ? 0 : 1);
+    return std::pair<std::string, std::string>{
+        std::to_string(static_cast<long long>(origin + low)),
+        std::to_string(static_cast<long long>(origin + high))};
   };
+  const auto [left, right] = side(options.x, width, options.scx);
+  const auto [bottom, top] = side(options.y, height, options.scy);
   text.replace(at, piece_size,
-               "%%BoundingBox: " + std::to_string(options.x) + " " + std::to_string(options.y) +
-                   " " + std::to_string(edge(options.x, width, options.scx)) + " " +
-                   std::to_string(edge(options.y, height, options.scy)) + "\n");
+               "%%BoundingBox: " + left + " " + bottom + " " + right + " " + top + "\n");
   e.out = text;
   e.out += define("bmap_wid", static_cast<std::int16_t>(width), " def\n");
   e.out += define("bmap_hgt", static_cast<std::int16_t>(height), " def\n");
@@ -172,7 +181,11 @@ Expected model(const Input& in, ps::OptionRecord& options) {
   e.out += define("scg", options.scg, " 100 div def\n\n");
   e.out += "scaleit\nimagedata\n\n";
 
-  monops::fuzz::ReferenceDecoder decoder(pcx, 128, bytes_per_line);
+  monops::fuzz::ReferenceDecoder decoder(pcx, 128, bytes_per_line, pcx[2] == 0);
+  // A palette of version 2, 4 or 5 whose entry 0 is the lighter makes bit 1 black.
+  const bool white_first = (pcx[1] == 2 || pcx[1] == 4 || pcx[1] == 5) &&
+                           pcx[16] + pcx[17] + pcx[18] > pcx[19] + pcx[20] + pcx[21];
+  const bool complement = (options.invert != 0) != white_first;
   std::vector<std::uint8_t> line(bytes_per_line, 0);
   for (std::uint32_t row = 0; row < height; ++row) {
     if (!decoder.next(line)) {
@@ -182,7 +195,7 @@ Expected model(const Input& in, ps::OptionRecord& options) {
     }
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < row_bytes; ++i) {
-      const unsigned b = options.invert != 0 ? 0xFFu ^ line[i] : line[i];
+      const unsigned b = complement ? 0xFFu ^ line[i] : line[i];
       e.out += kDigits[b >> 4];
       e.out += kDigits[b & 15];
     }

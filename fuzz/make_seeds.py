@@ -12,10 +12,11 @@ PROLOG = open(os.path.join(HERE, "..", "postscript", "monops.ps"), "rb").read()
 
 
 def header(xmin=0, ymin=0, xmax=0, ymax=0, planes=1, bytes_per_line=0, manufacturer=0x0A,
-           version=5, encoding=1, bpp=1, hdpi=300, vdpi=300):
+           version=5, encoding=1, bpp=1, hdpi=300, vdpi=300, palette=b""):
     h = bytearray(128)
     h[0:4] = bytes([manufacturer, version, encoding, bpp])
     h[4:16] = struct.pack("<6H", xmin, ymin, xmax, ymax, hdpi, vdpi)
+    h[16:16 + len(palette)] = palette
     h[65] = planes
     h[66:68] = struct.pack("<H", bytes_per_line)
     return bytes(h)
@@ -33,7 +34,7 @@ def literal(rows):
 
 
 PCX = {
-    # 12 x 2, the last four pixels of each row not written
+    # 12 x 2: the last byte of each row carries four pixels and four padding bits
     "narrow": header(xmax=11, ymax=1, bytes_per_line=2) + literal([[0xFF, 0x00], [0x0F, 0x00]]),
     "two_bytes": header(xmax=15, ymax=2, bytes_per_line=2) + literal([[0xAA, 0x55]] * 3),
     # a run crossing the end of a line; a 0xC0 pair after a full line
@@ -51,6 +52,13 @@ PCX = {
     "wide": header(xmax=503, ymax=3, bytes_per_line=64, hdpi=75, vdpi=150) +
             bytes([0xFF, 0x00, 0xC1, 0xFF] + [0x12] * 62) * 4,
     "palette_version": header(version=2, xmax=7, ymax=0, bytes_per_line=1) + b"\x00",
+    # rows stored raw (encoding 0), the second one cut short
+    "raw": header(encoding=0, xmax=12, ymax=2, bytes_per_line=2) + bytes([0xC5, 0xFF, 0x0F, 0xC0, 0x01]),
+    # white as palette entry 0: bit 1 is black
+    "white_first": header(version=5, xmax=9, ymax=1, bytes_per_line=2,
+                          palette=b"\xff\xff\xff\x00\x00\x00") + literal([[0xF0, 0x3F]] * 2),
+    "white_first_v3": header(version=3, xmax=9, ymax=1, bytes_per_line=2,
+                             palette=b"\xff\xff\xff\x00\x00\x00") + literal([[0xF0, 0x3F]] * 2),
     # a job of about 160 KB, more than the writer buffers at once
     "big_job": header(xmax=65527, ymax=9, bytes_per_line=8192) +
                (bytes([0xFF, 0x42] * 130) + bytes([0xC2, 0x42])) * 10,
@@ -90,6 +98,11 @@ CONVERT = {
     "no_line": (PCX["no_line"], "plain", {}),
     "short": (PCX["narrow"][:100], "plain", {}),
     "big_job": (PCX["big_job"], "no_final_lf", dict(flags=2)),
+    "raw": (PCX["raw"], "plain", dict(res=0)),
+    "white_first": (PCX["white_first"], "plain", dict(scg=-150, res=-300)),
+    "white_first_inverted": (PCX["white_first"], "plain", dict(flags=2)),
+    "white_first_v3": (PCX["white_first_v3"], "plain", {}),
+    "deep": (PCX["deep"], "plain", {}),
 }
 
 ARGS = {

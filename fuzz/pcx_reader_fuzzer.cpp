@@ -66,7 +66,7 @@ void check_source(std::span<const std::uint8_t> bytes, io::ByteSource& in, bool 
   const std::uint16_t height =
       static_cast<std::uint16_t>(header.ymax.value() - header.ymin.value() + 1u);
 
-  monops::fuzz::ReferenceDecoder reference(bytes, sizeof header, length);
+  monops::fuzz::ReferenceDecoder reference(bytes, sizeof header, length, bytes[2] == 0);
   std::vector<std::uint8_t> want(length, 0);
   pcx::LineBuffer line;
   bool complete = true;

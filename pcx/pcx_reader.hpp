@@ -74,8 +74,15 @@ using LineBuffer = std::vector<std::uint8_t>;
 // The decoded length of one scan line: planes x bytes_per_line, modulo 65536.
 std::uint16_t line_length(const PcxHeader& header);
 
+// True when the palette of a 1-bit, one-plane file of version 2, 4 or 5 puts the lighter colour
+// first: entry 0 (bytes 16 to 18) has a larger sum R + G + B than entry 1 (bytes 19 to 21).
+// Such a file's bit 1 is black, where the format's default has it white. Equal entries (an
+// all-black palette) and other versions (3 says there is no palette) leave bit 1 white.
+bool palette_puts_white_first(const PcxHeader& header);
+
 // Decodes the next scan line from `in` into `line`. An empty `line` is first created,
 // zero-filled, with line_length(header) bytes; a line created earlier is reused as it is.
+// A file whose encoding byte is 0 stores its lines raw: each is the next line-length bytes.
 // Returns `&line`, or nullptr when the line length is 0 (nothing is read then) or the input
 // ends before the line is complete; the line's bytes are then unspecified (the decoder stores
 // ahead of its position), since a caller stops at the first line that fails. A run that

@@ -49,6 +49,9 @@ LineBuffer* read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSo
   // A line created for another header keeps its size: never store past it.
   const std::size_t length = std::min<std::size_t>(line.size(), line_length(header));
   std::uint8_t* const out = line.data();
+  if (header.encoding == 0) {
+    return in.read({out, length}) == length ? &line : nullptr;
+  }
 
   // The codes are taken straight from the source's buffered block. A run whose value byte has
   // not arrived yet stays unconsumed: the refill keeps it in front of the next bytes.

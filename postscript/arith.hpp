@@ -2,17 +2,9 @@
 
 #include <cstdint>
 
-// Two's-complement arithmetic at fixed widths. Results wrap, as the job's numbers are defined
+// Two's-complement narrowing at fixed widths. Results wrap, as the job's numbers are defined
 // to; the work is done in unsigned types so that no wrap is undefined behaviour.
 namespace monops::postscript {
-
-constexpr std::int32_t add32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-constexpr std::int32_t mul32(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
 
 // The low 16 bits, read as a signed value.
 constexpr std::int16_t low16(std::int32_t v) {

@@ -55,7 +55,7 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionR
                      PrologCopier& prolog, io::TextWriter& out, io::Console& console) {
   pcx::PcxHeader header;
   if (!read_header(header, input, input_name, console)) return 1;
-  if (header.planes != 1) {
+  if (header.planes != 1 || header.bits_per_pixel != 1) {
     console.error({"Only able to read monochrome .PCX files.\n"});
     return 1;
   }
@@ -63,14 +63,17 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionR
   // Extents wrap at 16 bits: xmax below xmin - 1 gives a large width.
   const auto width = static_cast<std::uint16_t>(header.xmax.value() - header.xmin.value() + 1u);
   const auto height = static_cast<std::uint16_t>(header.ymax.value() - header.ymin.value() + 1u);
-  // Pixels beyond the last whole byte of a row are not written.
-  const std::uint16_t row_bytes = width / 8;
+  // Every pixel is carried: the last byte of a row holds the last width % 8 pixels, and the
+  // prolog draws exactly `width` columns, so its padding bits never show.
+  const auto row_bytes = static_cast<std::uint16_t>((std::uint32_t{width} + 7) / 8);
   // Every row is taken from the decoded line, so it must fit there.
   if (height != 0 && row_bytes > pcx::line_length(header)) {
     console.error({"Image width ", std::to_string(width), " does not fit in ",
                    std::to_string(header.bytes_per_line.value()), " bytes per line.\n"});
     return 1;
   }
+  // Bit 1 is white unless the palette says otherwise; -i turns whichever reading over.
+  const bool complement = (options.invert != 0) != pcx::palette_puts_white_first(header);
 
   if (options.auto_scale != 0) {
     options.scx = auto_scaled(options.scx, options.res, header.hdpi.value());
@@ -93,7 +96,7 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionR
       return 1;
     }
     const std::span<std::uint8_t> bytes(line.data(), row_bytes);
-    if (options.invert != 0) {
+    if (complement) {
       for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
     }
     out.put_hex_row(bytes);

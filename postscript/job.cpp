@@ -8,11 +8,11 @@
 namespace monops::postscript {
 
 void format_bounding_box(const BoundingBox& box, HeldLine& line) {
-  // At most 15 + 6 + 1 + 6 + 1 + 11 + 1 + 11 + 1 = 53 characters.
-  char text[64] = "%%BoundingBox: ";
+  // At most 15 + 4 x 20 + 3 + 1 = 99 characters, the held line's capacity.
+  char text[HeldLine::kCapacity] = "%%BoundingBox: ";
   char* at = text + 15;
   char* const end = text + sizeof text;
-  const std::int32_t values[] = {box.left, box.bottom, box.right, box.top};
+  const std::int64_t values[] = {box.left, box.bottom, box.right, box.top};
   for (std::size_t i = 0; i < 4; ++i) {
     if (i != 0) *at++ = ' ';
     at = std::to_chars(at, end, values[i]).ptr;

@@ -35,7 +35,7 @@ TEST(Job, WorkedExampleByteForByte) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
             "%!PS-Adobe-3.0\r\n"
-            "%%BoundingBox: 72 72 84 74\r\n"
+            "%%BoundingBox: 72 72 75 73\r\n"  // 2.88 x 0.48 points
             "%%EndComments\r\n"
             "% procedures\r\n"
             "/bmap_wid 12 def\r\n"
@@ -53,14 +53,14 @@ TEST(Job, WorkedExampleByteForByte) {
             "scaleit\r\n"
             "imagedata\r\n"
             "\r\n"
-            "FF\r\n"
-            "0F\r\n"
+            "FF00\r\n"
+            "0F00\r\n"
             "\r\n"
             "showit\r\n"
             "\x04");
 }
 
-TEST(Job, RowsCarryWidthDivEightBytes) {
+TEST(Job, RowsCarryEveryPixel) {
   struct Case {
     std::uint16_t width;
     std::vector<std::vector<std::uint8_t>> rows;
@@ -69,9 +69,10 @@ TEST(Job, RowsCarryWidthDivEightBytes) {
   };
   const Case kCases[] = {
       {16, {{0x12, 0xAB}}, 2, {"12AB"}},
-      {15, {{0x12, 0xAB}}, 2, {"12"}},
-      {1, {{0x80}, {0x00}, {0xFF}}, 1, {"", "", ""}},  // xmax == xmin
-      {7, {{0x7F}}, 1, {""}},
+      {15, {{0x12, 0xAB}}, 2, {"12AB"}},  // the last byte holds the last 7 pixels
+      {9, {{0x12, 0xAB, 0x34}}, 3, {"12AB"}},
+      {1, {{0x80}, {0x00}, {0xFF}}, 1, {"80", "00", "FF"}},  // xmax == xmin
+      {7, {{0x7F}}, 1, {"7F"}},
       {8, {{0x0A, 0xC0, 0xFF}}, 3, {"0A"}},  // bytes past the row are never written
   };
   for (const Case& c : kCases) {
@@ -90,8 +91,8 @@ TEST(Job, InvertComplementsOnlyTheWrittenBytesAndNothingElse) {
   ws.put("p.pcx", mono_pcx(12, {{0xF0, 0x55}, {0x00, 0xFF}}, 2));
   const RunResult plain = ws.run({"p"});
   const RunResult inverted = ws.run({"-i", "p"});
-  EXPECT_EQ(row_lines(plain.out), (std::vector<std::string>{"F0", "00"}));
-  EXPECT_EQ(row_lines(inverted.out), (std::vector<std::string>{"0F", "FF"}));
+  EXPECT_EQ(row_lines(plain.out), (std::vector<std::string>{"F055", "00FF"}));
+  EXPECT_EQ(row_lines(inverted.out), (std::vector<std::string>{"0FAA", "FF00"}));
   // The prolog, the box and the definitions are the same with and without -i.
   const auto head = [](const std::string& job) { return job.substr(0, job.find("imagedata")); };
   EXPECT_EQ(head(plain.out), head(inverted.out));
@@ -118,7 +119,6 @@ TEST(Job, DefinitionsFollowOptionsAndHeader) {
   Workspace ws;
   PcxFields f;
   f.manufacturer = 0x00;  // not checked for a conversion
-  f.bits_per_pixel = 8;
   f.xmin = 100;
   f.xmax = 99 + 40000;  // 40000 pixels wide: written as a negative number
   f.ymax = 0;
@@ -133,9 +133,10 @@ TEST(Job, DefinitionsFollowOptionsAndHeader) {
   ws.put("p.pcx", pcx_file(f, data));
   const RunResult r = ws.run({"-a", "-w50", "-h-20", "-s250", "-x-3", "-Y40000", "-r600", "p"});
   EXPECT_EQ(r.status, 0) << r.err;
-  // hdpi 0 leaves scx alone; scy becomes -20 x 600 / 150.
-  EXPECT_NE(r.out.find("%%BoundingBox: -3 -25536 49997 -25538\r\n"), std::string::npos);
-  EXPECT_NE(r.out.find("/bmap_wid -25536 def\r\n/bmap_hgt 1 def\r\n/bpp 8 def\r\n"
+  // hdpi 0 leaves scx alone; scy becomes -20 x 600 / 150. The image is 40000 x 72 x 0.5 x 2.5
+  // / 600 = 6000 points wide and 72 x -0.8 x 2.5 / 600 = -0.24 high, mirrored below y.
+  EXPECT_NE(r.out.find("%%BoundingBox: -3 -25537 5997 -25536\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("/bmap_wid -25536 def\r\n/bmap_hgt 1 def\r\n/bpp 1 def\r\n"
                        "/res 600 def\r\n\r\n/x -3 def\r\n/y -25536 def\r\n\r\n"
                        "/scy -80 100 div def\r\n/scx 50 100 div def\r\n"
                        "/scg 250 100 div def\r\n\r\n"),

@@ -39,16 +39,25 @@ TEST(NoInputFile, ReportsAndTouchesNoOutput) {
   EXPECT_FALSE(ws.has("env.ps"));
 }
 
-TEST(MissingProlog, StopsBeforeWritingAnything) {
+// The prolog is looked up before the output is opened: a named output is neither created nor
+// truncated when there is none.
+TEST(MissingProlog, StopsBeforeOpeningTheOutput) {
   Workspace ws("");
   ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  ws.put("kept.ps", "kept");
   RunOptions o;
   o.binary = install_binary(ws.path("bin/monops"));
-  o.args = {"-oout.ps", "p"};
-  const RunResult r = ws.run(o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Unable to open PostScript header file 'monops.ps'\r\n");
-  EXPECT_EQ(ws.get("out.ps"), "");
+  for (const std::string output : {"out.ps", "kept.ps"}) {
+    SCOPED_TRACE(output);
+    o.args = {"-o" + output, "p"};
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Unable to open PostScript header file 'monops.ps'\r\n");
+  }
+  EXPECT_FALSE(ws.has("out.ps"));
+  EXPECT_EQ(ws.get("kept.ps"), "kept");
+  o.args = {"p"};
+  EXPECT_EQ(ws.run(o).out, "") << "nothing on standard output either";
 }
 
 TEST(PrologWithoutMarker, CopiesItThenStops) {
@@ -84,7 +93,10 @@ TEST(ShortImageData, KeepsWrittenRowsAndStops) {
     f.xmax = 7;
     f.ymax = 2;
     f.bytes_per_line = c.bytes_per_line;
-    f.xmax = c.bytes_per_line == 0 ? 6 : 7;  // a zero-byte row fits a zero-byte line
+    if (c.bytes_per_line == 0) {  // a zero-byte row (width 0) fits a zero-byte line
+      f.xmin = 1;
+      f.xmax = 0;
+    }
     ws.put("p.pcx", pcx_file(f, c.data));
     const RunResult r = ws.run({"p"});
     EXPECT_EQ(r.status, 1);
@@ -162,7 +174,7 @@ TEST(LongNames, UsedWhole) {
   o.argv0 = "x/" + program + ".exe";
   const RunResult r = ws.run(o);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.starts_with("%!PS long\r\n%%BoundingBox: 0 0 8 1\r\n" +
+  EXPECT_TRUE(r.out.starts_with("%!PS long\r\n%%BoundingBox: 0 0 2 1\r\n" +
                                 std::string(300, '%') + "\r\n"));
 
   const RunResult missing = ws.run({stem + "x"});
@@ -179,6 +191,8 @@ TEST(OutputIsAnInput, RefusedAndLeftAlone) {
       {"input", {"-op.pcx", "p"}, "p.pcx"},
       {"input_by_hard_link", {"-olink.pcx", "p"}, "link.pcx"},
       {"prolog", {"-omonops.ps", "p"}, "monops.ps"},
+      {"prolog_in_report_mode", {"-d", "-omonops.ps", "p"}, "monops.ps"},
+      {"prolog_named_with_its_directory", {"-o./monops.ps", "p"}, "./monops.ps"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -192,10 +206,37 @@ TEST(OutputIsAnInput, RefusedAndLeftAlone) {
     EXPECT_EQ(r.err, "Output file " + c.output + " is an input file\r\n");
     EXPECT_EQ(ws.get(c.output), before);
   }
-  // A header report reads no prolog, so the prolog may be its (empty) output.
-  Workspace ws;
+}
+
+// An output named like the prolog in the current directory would become the prolog of this
+// run and of every later one there: it is refused even when no such file exists yet, and in
+// any mode. Elsewhere the name is an ordinary output.
+TEST(OutputIsAnInput, ThePrologsNameInTheCurrentDirectoryEvenWhenAbsent) {
+  TempDir root;
+  const std::string binary = install_binary(root / "bin/monops");
+  write_file(root / "bin/monops.ps", std::string(kProlog));
+  Workspace ws("");
   ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
-  EXPECT_EQ(ws.run({"-d", "-omonops.ps", "p"}).err, "");
+  fs::create_directories(ws.path("sub"));
+  RunOptions o;
+  o.binary = binary;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-omonops.ps", "p"}, {"-d", "-omonops.ps", "p"},
+        {"-o" + ws.path("monops.ps"), "p"}, {"-osub/../monops.ps", "p"}}) {
+    SCOPED_TRACE(args.front());
+    o.args = args;
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Output file " + args[args.size() - 2].substr(2) + " is an input file\r\n");
+    EXPECT_FALSE(ws.has("monops.ps"));
+  }
+  o.args = {"-osub/monops.ps", "p"};
+  EXPECT_EQ(ws.run(o).status, 0);
+  EXPECT_TRUE(ws.get("sub/monops.ps").starts_with("%!PS-Adobe-3.0\r\n"));
+  o.args = {"p"};
+  o.monops_env = "monops.ps";
+  EXPECT_EQ(ws.run(o).status, 1) << "the name from MONOPS is checked the same way";
+  EXPECT_FALSE(ws.has("monops.ps"));
 }
 
 TEST(PrologLookup, CurrentDirectoryThenExecutableDirectoryThenShare) {

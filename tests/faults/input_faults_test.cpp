@@ -24,7 +24,7 @@ struct CutFile {
 
 CutFile cut_file() {
   PcxFields f;
-  f.xmax = 19;
+  f.xmax = 15;
   f.ymax = 4;
   f.bytes_per_line = 4;
   const std::vector<std::vector<std::uint8_t>> rows = {
@@ -186,7 +186,8 @@ TEST(HostileInput, ZeroAndLongestLines) {
   // A line of no bytes cannot be decoded, even for rows of no bytes.
   Workspace ws;
   PcxFields f;
-  f.xmax = 6;
+  f.xmin = 1;
+  f.xmax = 0;  // width 0
   f.ymax = 1;
   f.bytes_per_line = 0;
   ws.put("p.pcx", pcx_file(f, {0x01, 0x02}));
@@ -195,6 +196,7 @@ TEST(HostileInput, ZeroAndLongestLines) {
   EXPECT_EQ(zero.err, "Unable to read row 1 of 2 from 'p.pcx'.\r\n");
 
   // 65535 bytes per line, two rows of 1040 runs of 63 and a literal; 2 bytes of each written.
+  f.xmin = 0;
   f.xmax = 15;
   f.bytes_per_line = 65535;
   std::vector<std::uint8_t> data;

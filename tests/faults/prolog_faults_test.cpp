@@ -10,7 +10,7 @@
 namespace monops::test {
 namespace {
 
-const std::string kBox = "%%BoundingBox: 0 0 8 1\n";
+const std::string kBox = "%%BoundingBox: 0 0 2 1\n";  // 1.92 x 0.24 points
 const std::string kNulLine("%\0PS\0\n", 6);
 
 // The parts, one after another. (Chains of + on temporaries set off a false -Wrestrict

@@ -197,7 +197,7 @@ TEST(OutputFaults, NamedOutputIsTouchedOnlyByRunsThatOpenIt) {
       {"report", {"-d", "-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "monops", true, ""},
       {"planes", {"-oout.ps", "p"}, pcx_file(two_planes, {1, 2}), "monops", true, ""},
       {"width_beyond_line", {"-oout.ps", "p"}, pcx_file(wide, {1, 2}), "monops", true, ""},
-      {"missing_prolog", {"-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "other", true, ""},
+      {"missing_prolog", {"-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "other", false, ""},
       {"short_data", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77}), "monops", true,
        "imagedata\r\n\r\n77\r\n"},
       {"complete", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77, 0x01}), "monops", true,

@@ -16,7 +16,7 @@ check_job() {
   [[ $(head -c 16 "$job") == $'%!PS-Adobe-3.0\r' ]] || fail "$job does not start with %!PS-Adobe-3.0 CR LF"
   [[ $(tail -c 9 "$job" | od -An -c | tr -s ' ') == ' s h o w i t \r \n 004' ]] ||
     fail "$job does not end with showit CR LF and the byte 0x04"
-  grep -aq $'^%%BoundingBox: 0 0 1275 825\r$' "$job" || fail "$job has not the sample's bounding box"
+  grep -aq $'^%%BoundingBox: 0 0 306 198\r$' "$job" || fail "$job has not the sample's bounding box"
 }
 
 # run_in DIR STDOUT BINARY ARGS...: runs BINARY in DIR with standard output to STDOUT and

@@ -12,6 +12,16 @@ void PrintTo(const CorpusFile& f, std::ostream* os) { *os << f.name; }
 
 std::string corpus_dir() { return test::data_dir() + "/corpus"; }
 
+bool CorpusFile::white_first() const {
+  if (!picture() || (version != 2 && version != 4 && version != 5)) return false;
+  const std::string header = test::read_file(corpus_dir() + "/" + name).substr(0, 128);
+  const auto sum = [&](std::size_t at) {
+    return static_cast<unsigned char>(header[at]) + static_cast<unsigned char>(header[at + 1]) +
+           static_cast<unsigned char>(header[at + 2]);
+  };
+  return sum(16) > sum(19);
+}
+
 namespace {
 
 std::vector<std::string> split_tabs(const std::string& line) {

@@ -19,8 +19,11 @@ struct CorpusFile {
 
   int width() const { return xmax - xmin + 1; }
   int height() const { return ymax - ymin + 1; }
-  // One bit per pixel in one plane, run-length encoded: what the program prints as a picture.
-  bool picture() const { return planes == 1 && bits_per_pixel == 1 && encoding == 1; }
+  // One bit per pixel in one plane: what the program prints as a picture.
+  bool picture() const { return planes == 1 && bits_per_pixel == 1; }
+  // A picture whose palette puts the lighter colour first (version 2, 4 or 5; entry 0 has the
+  // larger R + G + B), read from the file's header: its bit 1 is black.
+  bool white_first() const;
 };
 
 // Test output names the file.

@@ -20,8 +20,9 @@ std::string param_name(const testing::TestParamInfo<CorpusFile>& info) {
   return case_name(info.param.name);
 }
 
-// Files whose palette puts white first. netpbm applies the palette and shows them as the
-// negative of what GraphicsMagick, and monops, read from the bits (bit 1 = white).
+// Files whose palette puts the lighter colour first: netpbm applies the palette and shows
+// them as the negative of what GraphicsMagick reads from the bits (bit 1 = white), and monops
+// follows the palette as netpbm does.
 const std::set<std::string> kPaletteWhiteFirst = {
     "checker1_65x33.im-png8.pcx", "checker8_96x96.im-png8.pcx", "odd_12x2.im-png8.pcx",
     "text_r300.im-png8.pcx",      "text_r72.im-png8.pcx",       "white_200x50.ppmtopcx.pcx",
@@ -47,10 +48,13 @@ TEST_P(Decoders, NetpbmAndTruthAgreeWithGraphicsMagick) {
   const auto netpbm = decode_netpbm(corpus_dir(), f.name, error);
   ASSERT_TRUE(netpbm) << error;
 
+  // Each disagreement is explained by the palette: entry 0 white, entry 1 black.
   const std::string header = test::read_file(corpus_dir() + "/" + f.name).substr(0, 128);
-  const bool white_first = header.substr(16, 3) == "\xFF\xFF\xFF";
   const bool listed = kPaletteWhiteFirst.count(f.name) != 0;
-  EXPECT_EQ(listed, white_first) << "palette entry 0";
+  EXPECT_EQ(listed, f.white_first()) << "palette entries 0 and 1 lighter first";
+  if (listed) {
+    EXPECT_EQ(header.substr(16, 6), std::string("\xFF\xFF\xFF\0\0\0", 6));
+  }
   const Bitmap want = listed ? inverted(*gm) : *gm;
   EXPECT_EQ(differences(*netpbm, want), "") << (listed ? "palette puts white first" : "");
 
@@ -63,7 +67,7 @@ TEST_P(Decoders, NetpbmAndTruthAgreeWithGraphicsMagick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Decoders, testing::ValuesIn(corpus_where([](const CorpusFile& f) {
-                           return f.picture();
+                           return f.picture() && f.encoding == 1;  // netpbm refuses encoding 0
                          })),
                          param_name);
 
@@ -103,19 +107,6 @@ TEST_P(Report, AgreesWithTheRecordedHeaderFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Report, testing::ValuesIn(corpus()), param_name);
-
-class SeveralPlanes : public testing::TestWithParam<CorpusFile> {};
-
-TEST_P(SeveralPlanes, AreRefused) {
-  const test::RunResult r = test::run_monops({GetParam().name}, corpus_dir());
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, test::crlf("Only able to read monochrome .PCX files.\n"));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Corpus, SeveralPlanes,
-    testing::ValuesIn(corpus_where([](const CorpusFile& f) { return f.planes != 1; })), param_name);
 
 // The manifest and the folder hold the same files, so no file escapes the tests above.
 TEST(CorpusManifest, ListsEveryFileInTheFolder) {

@@ -46,6 +46,23 @@ const std::vector<OptionSet>& option_sets() {
   return sets;
 }
 
+std::vector<std::vector<std::string>> box_option_args() {
+  std::vector<std::vector<std::string>> all;
+  for (const OptionSet& set : option_sets()) all.push_back(set.args);
+  const std::vector<std::vector<std::string>> more = {
+      {"-s-100"},                       // mirrored about the origin on both axes
+      {"-w-150", "-h200", "-x50"},      // mirrored left of x only
+      {"-r0"},                          // drawn as at 72 dpi
+      {"-r72", "-x-20", "-y-30"},       // off the page's corner
+      {"-r1200", "-s70"},
+      {"-r-300"},                       // a negative resolution mirrors too
+      {"-h65586", "-w70000"},           // past 16 bits: 50 % and 4464 %
+      {"-a", "-r-600", "-s-50"},
+  };
+  all.insert(all.end(), more.begin(), more.end());
+  return all;
+}
+
 std::string label(const OptionSet& set) {
   if (set.args.empty()) return "defaults (-r300)";
   std::string text;
@@ -61,7 +78,7 @@ Page Geometry::page(std::string job, int res) const {
   const int margin = 8;
   return {.job = std::move(job),
           .res = res,
-          .width = static_cast<int>(std::ceil(ox + width * kx())) + margin,
+          .width = static_cast<int>(std::ceil(ox + columns * kx())) + margin,
           .height = static_cast<int>(std::ceil(oy + rows * ky())) + margin};
 }
 
@@ -81,9 +98,8 @@ Geometry geometry(const CorpusFile& f, const OptionSet& set) {
   g.ky_percent2 = scy * set.scg;
   g.ox = set.x * set.res / 72.0;
   g.oy = set.y * set.res / 72.0;
-  g.columns = f.width() / 8 * 8;
+  g.columns = f.width();
   g.rows = f.height();
-  g.width = f.width();
   return g;
 }
 
@@ -93,11 +109,8 @@ int nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-// The picture as the job should show it: the whole bytes of each row, negated with -i.
-Bitmap carried(const Bitmap& decoded, const Geometry& g, bool invert) {
-  const Bitmap kept = cropped(decoded, g.columns);
-  return invert ? inverted(kept) : kept;
-}
+// The picture as the job should show it: every pixel, negated with -i.
+Bitmap carried(const Bitmap& decoded, bool invert) { return invert ? inverted(decoded) : decoded; }
 
 namespace {
 
@@ -155,47 +168,34 @@ std::string check_picture(const Bitmap& page, const Bitmap& picture, const Geome
   return out;
 }
 
-// Nothing drawn outside the box the header gives the image.
-std::string check_inside(const Bitmap& page, const Geometry& g) {
-  const Box got = black_bounds(page);
-  if (got.empty()) return {};
-  const double top = page.height - g.oy - g.rows * g.ky();
-  if (got.left < std::floor(g.ox) || got.right > std::ceil(g.ox + g.width * g.kx()) ||
-      got.top < std::floor(top) || got.bottom > std::ceil(page.height - g.oy)) {
-    return "marks outside the image box";
-  }
-  return {};
-}
-
-namespace {
-
-// The %%BoundingBox line of a job, as left, bottom, right, top.
-std::optional<std::array<long, 4>> bounding_box(const std::string& job) {
+std::optional<std::array<long long, 4>> job_box(const std::string& job) {
   const std::size_t at = job.find("\n%%BoundingBox: ");
   if (at == std::string::npos) return std::nullopt;
-  std::array<long, 4> box{};
-  if (std::sscanf(job.c_str() + at, "\n%%%%BoundingBox: %ld %ld %ld %ld", &box[0], &box[1], &box[2],
-                  &box[3]) != 4) {
+  std::array<long long, 4> box{};
+  if (std::sscanf(job.c_str() + at, "\n%%%%BoundingBox: %lld %lld %lld %lld", &box[0], &box[1],
+                  &box[2], &box[3]) != 4) {
     return std::nullopt;
   }
   return box;
 }
 
-}  // namespace
-
-// At 72 dpi a point is a device pixel: the image, where the picture check found it, lies in
-// the box.
-std::string check_box(const std::string& job, const Geometry& g) {
-  const auto box = bounding_box(job);
+std::string check_ink(const std::string& job, const InkBox& ink) {
+  const auto box = job_box(job);
   if (!box) return "no %%BoundingBox line";
-  const long left = nearest(g.ox), bottom = nearest(g.oy);
-  const long right = left + static_cast<long>(g.columns * g.kx());
-  const long top = bottom + static_cast<long>(g.rows * g.ky());
-  if (left < (*box)[0] || bottom < (*box)[1] || right > (*box)[2] || top > (*box)[3]) {
-    return "image " + std::to_string(left) + " " + std::to_string(bottom) + " " +
-           std::to_string(right) + " " + std::to_string(top) + " lies outside the box";
+  // The device's own numbers carry single-precision noise of a few millionths of a point.
+  constexpr double kNoise = 0.01;
+  const double have[4] = {ink.left, ink.bottom, ink.right, ink.top};
+  const double sign[4] = {1, 1, -1, -1};  // how far inside the box each side lies
+  std::string out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const double inside = sign[i] * (have[i] - static_cast<double>((*box)[i]));
+    if (inside < -kNoise || inside > 1 + kNoise) {
+      static const char* const side[4] = {"left", "bottom", "right", "top"};
+      out += std::string(side[i]) + " ink at " + std::to_string(have[i]) + ", box at " +
+             std::to_string((*box)[i]) + "; ";
+    }
   }
-  return {};
+  return out;
 }
 
 std::string convert_into(const std::string& dir, const std::string& name,
@@ -210,7 +210,7 @@ std::string convert_into(const std::string& dir, const std::string& name,
   return "monops status " + std::to_string(r.status) + ": " + r.err;
 }
 
-void run_option_table(const CorpusFile& f, Check check, const Bitmap* decoded) {
+void run_option_table(const CorpusFile& f, const Bitmap& reference) {
   test::TempDir tmp;
   std::vector<Geometry> geometries;
   std::vector<Page> pages;
@@ -227,19 +227,38 @@ void run_option_table(const CorpusFile& f, Check check, const Bitmap* decoded) {
   ASSERT_TRUE(drawn) << error;
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const OptionSet& set = option_sets()[i];
-    const Geometry& g = geometries[i];
     const Bitmap& page = (*drawn)[i];
     SCOPED_TRACE(label(set));
     ASSERT_GE(page.width, pages[i].width);
     ASSERT_GE(page.height, pages[i].height);
-    if (check == Check::inside) {
-      EXPECT_EQ(check_inside(page, g), "");
-      continue;
-    }
-    EXPECT_EQ(check_picture(page, carried(*decoded, g, set.invert), g), "");
-    if (set.res == 72 && g.integral()) {
-      EXPECT_EQ(check_box(test::read_file(tmp / pages[i].job), g), "");
-    }
+    EXPECT_EQ(check_picture(page, carried(reference, set.invert), geometries[i]), "");
+  }
+}
+
+void run_box_table(const CorpusFile& f) {
+  test::TempDir tmp;
+  const auto sets = box_option_args();
+  std::vector<BoxJob> jobs;
+  for (const auto& args : sets) {
+    const std::string name = "job" + std::to_string(jobs.size()) + ".ps";
+    ASSERT_EQ(convert_into(corpus_dir(), f.name, args, tmp / name), "");
+    const auto box = job_box(test::read_file(tmp / name));
+    ASSERT_TRUE(box) << name;
+    // A page that holds the box with a margin of 10 points all round.
+    const long long margin = 10;
+    jobs.push_back({name, static_cast<long>((*box)[2] - (*box)[0] + 2 * margin),
+                    static_cast<long>((*box)[3] - (*box)[1] + 2 * margin),
+                    static_cast<long>(margin - (*box)[0]), static_cast<long>(margin - (*box)[1])});
+  }
+  std::string error;
+  const auto ink = measure_ink(tmp.path(), jobs, error);
+  ASSERT_TRUE(ink) << error;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    std::string args;
+    for (const std::string& a : sets[i]) args += a + " ";
+    SCOPED_TRACE(args.empty() ? "defaults" : args);
+    ASSERT_TRUE((*ink)[i]) << "nothing drawn";
+    EXPECT_EQ(check_ink(test::read_file(tmp / jobs[i].job), *(*ink)[i]), "");
   }
 }
 

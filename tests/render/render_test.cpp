@@ -19,18 +19,23 @@ std::string param_name(const testing::TestParamInfo<CorpusFile>& info) {
 #define MONOPS_NEED_TOOLS() \
   if (!tools()) GTEST_SKIP() << "gs, gm or pcxtoppm not installed"
 
-// One bit, one plane, run-length encoded: each job draws what GraphicsMagick decodes.
+// Every picture (one bit, one plane, either encoding): each job draws the file's reference
+// reading, over its full width.
 class Picture : public testing::TestWithParam<CorpusFile> {};
 
-TEST_P(Picture, RendersAsDecodedUnderEveryOptionSet) {
+std::optional<Bitmap> reference_of(const CorpusFile& f, std::string& error) {
+  return decode_reference(corpus_dir(), f.name, f.encoding, f.white_first(), error);
+}
+
+TEST_P(Picture, RendersAsItsReferenceUnderEveryOptionSet) {
   MONOPS_NEED_TOOLS();
   const CorpusFile& f = GetParam();
   std::string error;
-  const auto decoded = decode_gm(corpus_dir(), f.name, error);
-  ASSERT_TRUE(decoded) << error;
-  ASSERT_EQ(decoded->width, f.width());
-  ASSERT_EQ(decoded->height, f.height());
-  run_option_table(f, Check::picture, &*decoded);
+  const auto reference = reference_of(f, error);
+  ASSERT_TRUE(reference) << error;
+  ASSERT_EQ(reference->width, f.width());
+  ASSERT_EQ(reference->height, f.height());
+  run_option_table(f, *reference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Picture, testing::ValuesIn(corpus_where([](const CorpusFile& f) {
@@ -38,24 +43,18 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Picture, testing::ValuesIn(corpus_where([](cons
                          })),
                          param_name);
 
-// Two, four or eight bits per pixel in one plane: converted, the rows are drawn as grey
-// samples, and nothing lands outside the image's box.
-class OtherDepth : public testing::TestWithParam<CorpusFile> {};
+// The %%BoundingBox encloses the ink the bbox device measures, within a point, also where the
+// picture is mirrored, shrunk or moved off the page corner.
+class BoundingBox : public testing::TestWithParam<CorpusFile> {};
 
-TEST_P(OtherDepth, StaysInsideTheImageBoxUnderEveryOptionSet) {
+TEST_P(BoundingBox, HoldsTheInkWithinAPointUnderEveryOptionSet) {
   MONOPS_NEED_TOOLS();
-  const CorpusFile& f = GetParam();
-  test::TempDir tmp;
-  ASSERT_EQ(convert_into(corpus_dir(), f.name, {}, tmp / "job.ps"), "");
-  EXPECT_NE(test::read_file(tmp / "job.ps")
-                .find("\n/bpp " + std::to_string(f.bits_per_pixel) + " def\r\n"),
-            std::string::npos);
-  run_option_table(f, Check::inside, nullptr);
+  run_box_table(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, OtherDepth,
+INSTANTIATE_TEST_SUITE_P(Corpus, BoundingBox,
                          testing::ValuesIn(corpus_where([](const CorpusFile& f) {
-                           return f.planes == 1 && f.bits_per_pixel != 1;
+                           return f.picture();
                          })),
                          param_name);
 
@@ -74,70 +73,52 @@ std::vector<Bitmap> draw(const std::string& dir, const std::string& name, const 
   return drawn ? std::move(*drawn) : std::vector<Bitmap>{};
 }
 
-// ImageMagick's own 1-bit files store bit 1 = black. monops reads bit 1 as white, as the
-// format has it, so they print as negatives; -i prints them right. The picture they should
-// show is the Ghostscript encoder's file of the same source.
-class StoredNegative : public testing::TestWithParam<CorpusFile> {};
+// ImageMagick's 1-bit files store bit 1 = black. Where the palette says so (white as entry 0)
+// they print as meant; where it does not (both entries black) nothing in the file tells, so
+// they print as negatives and need -i. The picture they should show is the Ghostscript
+// encoder's file of the same source.
+class ImageMagick : public testing::TestWithParam<CorpusFile> {};
 
-TEST_P(StoredNegative, PrintsAsNegativeAndRightWithInvert) {
+TEST_P(ImageMagick, PrintRightWhereThePaletteSaysAndNeedInvertElsewhere) {
   MONOPS_NEED_TOOLS();
   const CorpusFile& f = GetParam();
-  const auto reference = corpus_where([&](const CorpusFile& other) {
+  const auto source_files = corpus_where([&](const CorpusFile& other) {
     return other.source == f.source && other.encoder.starts_with("gs-pcxmono");
   });
-  ASSERT_FALSE(reference.empty());
+  ASSERT_FALSE(source_files.empty());
   std::string error;
-  const auto source = decode_gm(corpus_dir(), reference.front().name, error);
+  const auto source = decode_gm(corpus_dir(), source_files.front().name, error);
   ASSERT_TRUE(source) << error;
 
   const Geometry g = geometry(f, OptionSet{});
   test::TempDir tmp;
   const auto pages = draw(corpus_dir(), f.name, g, {{}, {"-i"}}, tmp);
   ASSERT_EQ(pages.size(), 2u);
-  EXPECT_EQ(check_picture(pages[0], carried(*source, g, true), g), "") << "as stored";
-  EXPECT_EQ(check_picture(pages[1], carried(*source, g, false), g), "") << "with -i";
+  const bool negative = !f.white_first();
+  EXPECT_EQ(check_picture(pages[0], carried(*source, negative), g), "") << "as stored";
+  EXPECT_EQ(check_picture(pages[1], carried(*source, !negative), g), "") << "with -i";
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, StoredNegative,
+INSTANTIATE_TEST_SUITE_P(Corpus, ImageMagick,
                          testing::ValuesIn(corpus_where([](const CorpusFile& f) {
-                           return f.picture() && f.encoder == "im-png8";
+                           return f.picture() && f.encoder.starts_with("im-png8");
                          })),
                          param_name);
 
-// Encoding 0 stores the rows raw. monops decodes every file as run-length data, so these
-// print wrong (still inside their box); saved again compressed, they print right.
-class Uncompressed : public testing::TestWithParam<CorpusFile> {};
+// Several planes, or more than one bit per pixel: refused before anything is written.
+class Refused : public testing::TestWithParam<CorpusFile> {};
 
-TEST_P(Uncompressed, PrintsWrongAsStoredAndRightResavedCompressed) {
-  MONOPS_NEED_TOOLS();
-  const CorpusFile& f = GetParam();
-  std::string error;
-  const auto decoded = decode_gm(corpus_dir(), f.name, error);
-  ASSERT_TRUE(decoded) << error;
-  const Geometry g = geometry(f, OptionSet{});
-  const Bitmap want = carried(*decoded, g, false);
-
+TEST_P(Refused, WithTheMessageAndAnEmptyOutput) {
   test::TempDir tmp;
-  const auto stored = draw(corpus_dir(), f.name, g, {{}}, tmp);
-  ASSERT_EQ(stored.size(), 1u);
-  EXPECT_NE(check_picture(stored[0], want, g), "") << "raw rows read as run-length data";
-  EXPECT_EQ(check_inside(stored[0], g), "");
-
-  test::TempDir resaved_dir;
-  const test::RunResult r =
-      run_program(tools()->gm, {"convert", f.name, resaved_dir / "resaved.pcx"}, corpus_dir());
-  ASSERT_EQ(r.status, 0) << r.err;
-  const std::string resaved = test::read_file(resaved_dir / "resaved.pcx");
-  ASSERT_GT(resaved.size(), 2u);
-  ASSERT_EQ(resaved[2], 1) << "saved run-length encoded";
-  const auto fixed = draw(resaved_dir.path(), "resaved.pcx", g, {{}}, tmp);
-  ASSERT_EQ(fixed.size(), 1u);
-  EXPECT_EQ(check_picture(fixed[0], want, g), "");
+  const test::RunResult r = test::run_monops({"-o" + (tmp / "job.ps"), GetParam().name}, corpus_dir());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, test::crlf("Only able to read monochrome .PCX files.\n"));
+  EXPECT_EQ(test::read_file(tmp / "job.ps"), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Uncompressed,
-                         testing::ValuesIn(corpus_where([](const CorpusFile& f) {
-                           return f.planes == 1 && f.bits_per_pixel == 1 && f.encoding == 0;
+INSTANTIATE_TEST_SUITE_P(Corpus, Refused, testing::ValuesIn(corpus_where([](const CorpusFile& f) {
+                           return !f.picture();
                          })),
                          param_name);
 

@@ -1,5 +1,6 @@
 #include "tools.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "files.hpp"
@@ -53,7 +54,18 @@ std::optional<Bitmap> decode_gm(const std::string& dir, const std::string& name,
 
 std::optional<Bitmap> decode_netpbm(const std::string& dir, const std::string& name,
                                     std::string& error) {
-  return decode_with(tools()->pcxtoppm, {name}, dir, error);
+  const std::string bin = tools()->pcxtoppm.substr(0, tools()->pcxtoppm.rfind('/') + 1);
+  const std::string pipeline = "\"" + tools()->pcxtoppm + "\" \"$0\" | \"" + bin +
+                               "ppmtopgm\" | \"" + bin + "pgmtopbm\" -threshold";
+  return decode_with("/bin/bash", {"-o", "pipefail", "-c", pipeline, name}, dir, error);
+}
+
+std::optional<Bitmap> decode_reference(const std::string& dir, const std::string& name,
+                                       int encoding, bool white_first, std::string& error) {
+  if (encoding != 0) return decode_netpbm(dir, name, error);
+  auto decoded = decode_gm(dir, name, error);
+  if (decoded && white_first) decoded = inverted(*decoded);
+  return decoded;
 }
 
 namespace {
@@ -99,6 +111,51 @@ std::optional<std::vector<Bitmap>> render(const std::string& dir, const std::vec
     out.push_back(std::move(*page));
   }
   return out;
+}
+
+std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string& dir,
+                                                             const std::vector<BoxJob>& jobs,
+                                                             std::string& error) {
+  std::vector<std::string> args = {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox"};
+  for (const BoxJob& j : jobs) {
+    args.insert(args.end(), {"-c",
+                             "<< /PageSize [" + std::to_string(j.width) + " " +
+                                 std::to_string(j.height) + "] >> setpagedevice " +
+                                 std::to_string(j.dx) + " " + std::to_string(j.dy) + " translate",
+                             "-f", j.job});
+  }
+  const test::RunResult r = run_program(tools()->gs, args, dir);
+  if (r.status != 0) {
+    error = "gs status " + std::to_string(r.status) + ": " + r.out + r.err;
+    return std::nullopt;
+  }
+  // The device writes two lines a page on standard error; only the HiRes ones are read.
+  std::vector<std::optional<InkBox>> boxes;
+  std::size_t at = 0;
+  const std::string tag = "%%HiResBoundingBox: ";
+  while ((at = r.err.find(tag, at)) != std::string::npos) {
+    at += tag.size();
+    InkBox b;
+    if (std::sscanf(r.err.c_str() + at, "%lf %lf %lf %lf", &b.left, &b.bottom, &b.right,
+                    &b.top) != 4) {
+      error = "unreadable bbox output: " + r.err;
+      return std::nullopt;
+    }
+    const BoxJob& j = jobs[std::min(boxes.size(), jobs.size() - 1)];
+    const auto dx = static_cast<double>(j.dx), dy = static_cast<double>(j.dy);
+    const bool empty = b.left == 0 && b.bottom == 0 && b.right == 0 && b.top == 0;
+    if (empty) {
+      boxes.emplace_back();
+    } else {
+      boxes.push_back(InkBox{b.left - dx, b.bottom - dy, b.right - dx, b.top - dy});
+    }
+  }
+  if (boxes.size() != jobs.size()) {
+    error = "gs measured " + std::to_string(boxes.size()) + " pages for " +
+            std::to_string(jobs.size()) + " jobs: " + r.err;
+    return std::nullopt;
+  }
+  return boxes;
 }
 
 std::optional<Bitmap> render_alone(const std::string& dir, const Page& page, std::string& error) {

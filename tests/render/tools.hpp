@@ -28,9 +28,16 @@ test::RunResult run_program(const std::string& path, const std::vector<std::stri
 std::optional<Bitmap> decode_gm(const std::string& dir, const std::string& name,
                                 std::string& error);
 
-// `name` in `dir` as netpbm's pcxtoppm reads it, palette applied.
+// `name` in `dir` as netpbm reads it, palette applied:
+// `pcxtoppm NAME | ppmtopgm | pgmtopbm -threshold`.
 std::optional<Bitmap> decode_netpbm(const std::string& dir, const std::string& name,
                                     std::string& error);
+
+// The picture a corpus file shows, as the tests take it: netpbm's reading, palette applied,
+// for run-length files; GraphicsMagick's for uncompressed ones, which netpbm refuses, turned
+// over where the palette puts white first (GraphicsMagick ignores the palette).
+std::optional<Bitmap> decode_reference(const std::string& dir, const std::string& name,
+                                       int encoding, bool white_first, std::string& error);
 
 struct Page {
   std::string job;  // the job file, relative to the run's folder
@@ -46,6 +53,27 @@ struct Page {
 // from Ghostscript. Gives the pages in order, or none and the reason in `error`.
 std::optional<std::vector<Bitmap>> render(const std::string& dir, const std::vector<Page>& pages,
                                           std::string& error);
+
+// A job measured by Ghostscript's bbox device, on a page of `width` x `height` points whose
+// origin is moved by `dx`, `dy` points before the job runs (so that marks left of or below
+// the job's own origin stay on the page).
+struct BoxJob {
+  std::string job;
+  long width = 0, height = 0;
+  long dx = 0, dy = 0;
+};
+
+// Where the ink of a job lies, in the job's own points (the shift taken off), as the bbox
+// device's %%HiResBoundingBox gives it; none when nothing was drawn.
+struct InkBox {
+  double left = 0, bottom = 0, right = 0, top = 0;
+};
+
+// Measures each job, in one Ghostscript run in `dir`. Gives one entry per job, in order, or
+// none and the reason in `error`.
+std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string& dir,
+                                                             const std::vector<BoxJob>& jobs,
+                                                             std::string& error);
 
 // One job drawn alone, with the resolution given as `-r<res>` on the command line.
 std::optional<Bitmap> render_alone(const std::string& dir, const Page& page, std::string& error);

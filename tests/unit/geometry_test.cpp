@@ -12,9 +12,6 @@ TEST(Arith, WrapsAtFixedWidths) {
   EXPECT_EQ(low16(65535), -1);
   EXPECT_EQ(low16(65536), 0);
   EXPECT_EQ(low16(-1), -1);
-  EXPECT_EQ(add32(INT32_MAX, 1), INT32_MIN);
-  EXPECT_EQ(mul32(65535, 65535), -131071);  // 4294836225 - 2^32
-  EXPECT_EQ(mul32(-32768, -32768), 1 << 30);
   EXPECT_EQ(as_signed16(40000), -25536);
 }
 
@@ -38,34 +35,41 @@ TEST(AutoScaled, TruncatesTowardZeroAndKeepsSixteenBits) {
   }
 }
 
-TEST(BoundingBox, ThirtyTwoBitCornerArithmetic) {
+// The box encloses what the prolog draws: width x 72 x scx x scg / (res x 10000) points from
+// x (72 dpi when res is 0), mirrored by a negative size, rounded outward to whole points.
+TEST(BoundingBox, EnclosesTheDrawnImageInPoints) {
   struct Case {
     std::uint16_t width, height;
-    std::int16_t x, y, scx, scy, scg;
-    std::int32_t right, top;
+    std::int16_t x, y, scx, scy, scg, res;
+    BoundingBox want;
   };
   constexpr Case kCases[] = {
-      {800, 600, 72, 36, 100, 100, 100, 872, 636},
-      {801, 1, 0, 0, 33, 100, 100, 264, 1},
-      {801, 1, 0, 0, -33, 100, 100, -264, 1},
-      {12, 2, 72, 72, 100, 100, 100, 84, 74},
-      {65535, 65535, 0, 0, 32767, 32767, 32767, -107361, -107361},  // products wrap first
-      {0, 0, -5, -7, 100, 100, 100, -5, -7},
-      {10, 10, 32767, 32767, 100, 100, 100, 32777, 32777},    // the corner sum is 32-bit
+      {800, 600, 72, 36, 100, 100, 100, 300, {72, 36, 264, 180}},   // exact: 192 x 144 pt
+      {801, 1, 0, 0, 33, 100, 100, 300, {0, 0, 64, 1}},             // 63.4392 x 0.24 pt
+      {801, 1, 0, 0, -33, 100, 100, 300, {-64, 0, 0, 1}},           // mirrored leftward
+      {12, 2, 72, 72, 100, 100, 100, 0, {72, 72, 84, 74}},          // res 0 draws at 72 dpi
+      {300, 300, 100, 100, 100, 100, 100, -300, {28, 28, 100, 100}},  // negative res mirrors
+      {10, 10, 32767, 32767, 100, 100, 100, 72, {32767, 32767, 32777, 32777}},  // no wrap
+      {0, 0, -5, -7, 100, 100, 100, 300, {-5, -7, -5, -7}},
+      {100, 100, 10, 20, 100, 100, 0, 300, {10, 20, 10, 20}},       // scale 0 draws nothing
+      {65535, 65535, 0, 0, 32767, 32767, 32767, 1,                  // needs 64 bits
+       {0, 0, 506616304318, 506616304318}},
+      {65535, 1, 0, 0, -32768, 100, 32767, 1, {-506631765492, 0, 0, 23593}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " res " << c.res);
     OptionRecord o;
     o.x = c.x;
     o.y = c.y;
     o.scx = c.scx;
     o.scy = c.scy;
     o.scg = c.scg;
+    o.res = c.res;
     const BoundingBox box = bounding_box(c.width, c.height, o);
-    EXPECT_EQ(box.left, c.x);
-    EXPECT_EQ(box.bottom, c.y);
-    EXPECT_EQ(box.right, c.right);
-    EXPECT_EQ(box.top, c.top);
+    EXPECT_EQ(box.left, c.want.left);
+    EXPECT_EQ(box.bottom, c.want.bottom);
+    EXPECT_EQ(box.right, c.want.right);
+    EXPECT_EQ(box.top, c.want.top);
   }
 }
 
