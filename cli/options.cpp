@@ -41,13 +41,23 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
     return result;
   }
   bool have_input = false;
+  bool options_ended = false;
   for (const std::string_view arg : args) {
-    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+    if (options_ended || arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       // Intended: a later file name replaces an earlier one; scripts that append a name to
       // a fixed command line rely on it.
       result.input_name = arg;
+      result.standard_input = options_ended && arg == "-";
       have_input = true;
       continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "--version") {
+      result.action = arg == "--help" ? ScanResult::Action::kHelp : ScanResult::Action::kVersion;
+      return result;
     }
     const char letter = arg.size() > 1 ? arg[1] : '\0';
     if (std::int16_t* field = value_field(letter, options)) {

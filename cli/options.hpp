@@ -25,9 +25,12 @@ struct ScanResult {
     kUsage,          // "-?", or no arguments at all
     kUnknownOption,  // `unknown` is an option this program does not have
     kNoInput,        // options, but no file name
+    kHelp,           // "--help": the usage text, as a success
+    kVersion,        // "--version"
   };
   Action action = Action::kRun;
   std::string_view input_name;                // the last file name
+  bool standard_input = false;                // the last file name is "-" after "--"
   std::optional<std::string_view> output;     // the text of the last -o option
   std::string_view unknown;                   // the argument that stopped the scan
 };
@@ -35,7 +38,8 @@ struct ScanResult {
 // Scans `args` (the arguments after the program's own name) into `options`, in order. An
 // argument starting with "-" or "/" is an option named by its second character, in either
 // case; any other argument, the empty one included, is a file name, and the last one wins.
-// The scan stops at "-?" and at the first unknown option.
+// After "--" every argument is a file name, and "-" names standard input. The scan stops at
+// "-?", "--help", "--version" and at the first unknown option.
 ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& options);
 
 // The name the program was started under, without any directory or drive part.
@@ -43,5 +47,8 @@ std::string_view program_name(std::string_view argv0);
 
 // The usage text, eighteen lines.
 extern const std::string_view kUsage;
+
+// The "--version" line.
+extern const std::string_view kVersionLine;
 
 }  // namespace monops::cli

@@ -14,7 +14,7 @@ namespace {
 
 // True when writing `output` would destroy a file the run is about to read, or would make,
 // in the current directory, the prolog that this and every later run there would find first.
-bool output_is_an_input(const std::string& output, const std::string& input,
+bool output_is_an_input(const std::string& output, const std::optional<std::string>& input,
                         const postscript::Prolog& prolog) {
   const std::filesystem::path path(output);
   if (path.filename() == prolog.name) {
@@ -23,14 +23,16 @@ bool output_is_an_input(const std::string& output, const std::string& input,
       return true;
     }
   }
-  return io::same_file(output, input) || (prolog.path && io::same_file(output, *prolog.path));
+  return (input && io::same_file(output, *input)) ||
+         (prolog.path && io::same_file(output, *prolog.path));
 }
 
-// Opens the input and runs the conversion (or the report) into `out`.
-std::int16_t convert_file(const std::string& input_name, OptionRecord& options,
-                          const postscript::Prolog& prolog, io::TextWriter& out,
-                          io::Console& console) {
-  const int fd = io::open_for_reading(input_name);
+// Opens the input (descriptor 0 for standard input) and runs the conversion (or the report)
+// into `out`.
+std::int16_t convert_file(const std::string& input_name, bool standard_input,
+                          OptionRecord& options, const postscript::Prolog& prolog,
+                          io::TextWriter& out, io::Console& console) {
+  const int fd = standard_input ? 0 : io::open_for_reading(input_name);
   if (fd < 0) {
     console.error({"Unable to open '", input_name, "'\n"});
     return 1;
@@ -61,16 +63,26 @@ std::int16_t run(std::span<const std::string_view> args,
     case ScanResult::Action::kUsage:
       console.out.put(kUsage);
       return 1;
+    case ScanResult::Action::kHelp:
+      console.out.put(kUsage);
+      return 0;
+    case ScanResult::Action::kVersion:
+      console.out.put(kVersionLine);
+      return 0;
   }
 
-  // Every file the run reads is named here, once.
-  const std::string input = complete_input_name(scan.input_name);
+  // Every file the run reads is named here, once. Standard input is "-" in messages.
+  const std::string input =
+      scan.standard_input ? std::string("-") : complete_input_name(scan.input_name);
   postscript::Prolog prolog{prolog_name(program_name(args.front())), std::nullopt};
   if (options.dump == 0) prolog.path = find_prolog(prolog.name);  // a report reads no prolog
 
   const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
   const std::string output(output_name.value_or(""));
-  if (output_name && output_is_an_input(output, input, prolog)) {
+  // Standard input is read as it comes: no file of ours can be it.
+  const std::optional<std::string> input_file =
+      scan.standard_input ? std::nullopt : std::optional<std::string>(input);
+  if (output_name && output_is_an_input(output, input_file, prolog)) {
     console.error({"Output file ", output, " is an input file\n"});
     return 1;
   }
@@ -79,7 +91,9 @@ std::int16_t run(std::span<const std::string_view> args,
     console.error({"Unable to open PostScript header file '", prolog.name, "'\n"});
     return 1;
   }
-  if (!output_name) return convert_file(input, options, prolog, console.out, console);
+  if (!output_name) {
+    return convert_file(input, scan.standard_input, options, prolog, console.out, console);
+  }
 
   const int fd = io::open_for_writing(output);
   if (fd < 0) {
@@ -89,7 +103,7 @@ std::int16_t run(std::span<const std::string_view> args,
   }
   io::FdSink sink(fd, true);
   io::TextWriter file(sink);
-  std::int16_t status = convert_file(input, options, prolog, file, console);
+  std::int16_t status = convert_file(input, scan.standard_input, options, prolog, file, console);
   if (!file.close()) {
     console.error({"Error writing output file ", output, "\n"});
     status = 1;

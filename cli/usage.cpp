@@ -24,4 +24,6 @@ const std::string_view kUsage =
     "   at the lower left corner of the page.\n"
     "   MONOPS.PS must be in the same directory as MONOPS.EXE.\n";
 
+const std::string_view kVersionLine = "monops " MONOPS_VERSION "\n";
+
 }  // namespace monops::cli

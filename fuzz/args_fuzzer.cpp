@@ -32,6 +32,7 @@ struct Model {
   cli::OptionRecord options;
   Action action = Action::kRun;
   std::string input_name;
+  bool standard_input = false;
   std::optional<std::string> output;
   std::string unknown;
 };
@@ -46,11 +47,24 @@ Model model_scan(const std::vector<std::string_view>& args) {
   std::int16_t* const fields[] = {&m.options.x,   &m.options.y,   &m.options.scx,
                                   &m.options.scy, &m.options.scg, &m.options.res};
   bool have_input = false;
+  bool after_dashes = false;  // "--" seen: the rest are file names, "-" standard input
   for (const std::string_view arg : args) {
-    if (arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
+    if (after_dashes || arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       m.input_name = arg;
+      m.standard_input = after_dashes && arg.size() == 1 && arg[0] == '-';
       have_input = true;
       continue;
+    }
+    if (arg.size() == 2 && arg[1] == '-' && arg[0] == '-') {
+      after_dashes = true;
+      continue;
+    }
+    if (arg.size() >= 2 && arg.substr(0, 2) == "--") {
+      const std::string_view word = arg.substr(2);
+      if (word == "help" || word == "version") {
+        m.action = word == "help" ? Action::kHelp : Action::kVersion;
+        return m;
+      }
     }
     const unsigned char c = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
     const char upper =
@@ -109,8 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (got.action == Action::kUnknownOption) {
     require(got.unknown == want.unknown, "the unknown option is the one that stopped the scan");
   }
-  if (got.action == Action::kUsage) return 0;
+  if (got.action == Action::kUsage || got.action == Action::kHelp ||
+      got.action == Action::kVersion) {
+    return 0;
+  }
   require(got.input_name == want.input_name, "the last file name is the input");
+  require(got.standard_input == want.standard_input, "\"-\" after \"--\" is standard input");
   require(got.output.has_value() == want.output.has_value() &&
               (!got.output || *got.output == *want.output),
           "the last -o names the output");

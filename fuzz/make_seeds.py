@@ -117,6 +117,11 @@ ARGS = {
     "output": [b"monops", b"-o", b"-oout.ps", b"in", b""],
     "no_input": [b"monops", b"-d", b"-oout.ps"],
     "alone": [b"monops"],
+    "dashes": [b"monops", b"-x72", b"--", b"/home/me/scan.pcx", b"-", b"--"],
+    "stdin": [b"monops", b"-d", b"--", b"-"],
+    "help": [b"monops", b"-x5", b"--help", b"-q"],
+    "version": [b"monops", b"file", b"--version"],
+    "long_unknown": [b"monops", b"--verbose", b"f"],
 }
 
 

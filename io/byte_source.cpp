@@ -8,7 +8,8 @@
 
 namespace monops::io {
 
-ByteSource::ByteSource(int fd) : fd_(fd), buffer_(new std::uint8_t[kBufferSize]) {
+ByteSource::ByteSource(int fd)
+    : fd_(fd), start_(::lseek(fd, 0, SEEK_CUR)), buffer_(new std::uint8_t[kBufferSize]) {
   pos_ = end_ = buffer_.get();
 }
 
@@ -66,7 +67,7 @@ void ByteSource::rewind() {
     }
     return;
   }
-  if (::lseek(fd_, 0, SEEK_SET) == 0) {
+  if (start_ >= 0 && ::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) == start_) {
     pos_ = end_ = buffer_.get();
     at_end_ = failed_;
   }

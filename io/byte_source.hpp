@@ -14,7 +14,7 @@ class ByteSource {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  // Reads from `fd`, which the source owns and closes.
+  // Reads from `fd`, from where it stands, which the source owns and closes.
   explicit ByteSource(int fd);
   // Reads the bytes of `data`, which must outlive the source.
   explicit ByteSource(std::span<const std::uint8_t> data);
@@ -41,7 +41,8 @@ class ByteSource {
   // end of input, or a read error.
   bool refill();
 
-  // Moves back to the first byte. A source that cannot seek (a pipe) stays where it stands.
+  // Moves back to the first byte (for a descriptor, where it stood when the source was made).
+  // A source that cannot seek (a pipe) stays where it stands.
   void rewind();
 
   // Copies up to `out.size()` bytes; returns how many arrived.
@@ -51,6 +52,7 @@ class ByteSource {
 
  private:
   int fd_ = -1;
+  long long start_ = -1;  // the descriptor's offset at the start; -1 when it cannot seek
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> memory_;
   std::size_t block_ = 0;  // memory handed out per refill; 0: all of it at once

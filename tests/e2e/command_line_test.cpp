@@ -151,5 +151,74 @@ TEST(CommandLine, OptionSpellingsActAlike) {
   EXPECT_NE(lower.out.find("C3\r\n"), std::string::npos);
 }
 
+// Names that would read as options, after "--".
+TEST(EndOfOptions, AbsolutePathsAndNamesStartingWithADash) {
+  Workspace ws;
+  ws.put("-scan.pcx", mono_pcx(8, {{0x5A}}, 1));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-x72", "--", ws.path("-scan.pcx")}, {"--", "-scan"}}) {
+    SCOPED_TRACE(args.back());
+    const RunResult r = ws.run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with("5A\r\n\r\nshowit\r\n\x04"));
+  }
+  EXPECT_NE(ws.run({"-x72", "--", ws.path("-scan.pcx")}).out.find("/x 72 def"), std::string::npos);
+}
+
+// "-" after "--" reads the PCX data from standard input, here a pipe from the test process:
+// the same job as from the file, the same checks on short data, the report with -d.
+TEST(EndOfOptions, StandardInputFromAPipe) {
+  Workspace ws;
+  const std::string pcx = read_file(data_dir() + "/corpus/text_r72.gs-pcxmono-r72.pcx");
+  ws.put("scan.pcx", pcx);
+  const RunResult from_file = ws.run({"-i", "scan"});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+
+  RunOptions o;
+  o.args = {"-i", "--", "-"};
+  o.stdin_data = pcx;
+  const RunResult piped = ws.run(o);
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, from_file.out);
+
+  o.stdin_data = pcx.substr(0, 400);
+  const RunResult short_pipe = ws.run(o);
+  EXPECT_EQ(short_pipe.status, 1);
+  EXPECT_TRUE(short_pipe.err.starts_with("Unable to read row ")) << short_pipe.err;
+  EXPECT_TRUE(short_pipe.err.ends_with(" from '-'.\r\n")) << short_pipe.err;
+
+  o.stdin_data = pcx.substr(0, 100);
+  EXPECT_EQ(ws.run(o).err, "Unable to read header for file '-'.\r\n");
+
+  o.args = {"-d", "--", "-"};
+  o.stdin_data = pcx;
+  const RunResult report = ws.run(o);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.out, ws.run({"-d", "scan"}).out);
+  EXPECT_TRUE(report.out.starts_with("PCX Version 2.8 with palette info.\r\n"));
+
+  // No ".pcx" is added to "-", and nothing of ours can be standard input.
+  o.args = {"-o-", "--", "-"};
+  o.stdin_data = pcx;
+  EXPECT_EQ(ws.run(o).status, 0);
+  EXPECT_EQ(ws.get("-"), ws.run({"scan"}).out);
+}
+
+TEST(CommandLine, HelpAndVersionSucceed) {
+  Workspace ws;
+  const RunResult help = ws.run({"-x5", "--help", "-q", "missing"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, kUsageText);
+  EXPECT_EQ(help.err, "");
+  const RunResult version = ws.run({"--version", "-q"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "monops 1.0.0\r\n");
+  EXPECT_EQ(version.err, "");
+  const RunResult other = ws.run({"--verbose", "f"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.err, "Unknown option --verbose\r\n");
+  EXPECT_EQ(other.out, kUsageText);
+}
+
 }  // namespace
 }  // namespace monops::test

@@ -114,6 +114,49 @@ TEST(ScanArguments, UnknownOptionsStopTheScan) {
   }
 }
 
+// "--" ends the options; "-" after it is standard input; "--help" and "--version" stop the
+// scan where they stand. Every other argument beginning "--" is still an unknown option.
+TEST(ScanArguments, EndOfOptionsStandardInputHelpAndVersion) {
+  struct Case {
+    std::vector<std::string_view> args;
+    Action action;
+    std::string_view input_name;
+    bool standard_input;
+    std::int16_t x;  // the record: options before "--" apply, none after
+  };
+  const Case kCases[] = {
+      {{"-x72", "--", "/home/me/scan.pcx"}, Action::kRun, "/home/me/scan.pcx", false, 72},
+      {{"--", "-x5", "-?"}, Action::kRun, "-?", false, 0},
+      {{"--", "-"}, Action::kRun, "-", true, 0},
+      {{"-d", "--", "-", "later"}, Action::kRun, "later", false, 0},
+      {{"first", "--", "-"}, Action::kRun, "-", true, 0},
+      {{"--", "--"}, Action::kRun, "--", false, 0},
+      {{"--", ""}, Action::kRun, "", false, 0},
+      {{"-"}, Action::kUnknownOption, "", false, 0},
+      {{"--"}, Action::kNoInput, "", false, 0},
+      {{"-x9", "--help", "-q"}, Action::kHelp, "", false, 9},
+      {{"f", "--version", "-z"}, Action::kVersion, "f", false, 0},
+      {{"--", "--help"}, Action::kRun, "--help", false, 0},
+      {{"--helpme", "f"}, Action::kUnknownOption, "", false, 0},
+      {{"--HELP", "f"}, Action::kUnknownOption, "", false, 0},
+      {{"-q", "--help"}, Action::kUnknownOption, "", false, 0},
+  };
+  for (const Case& c : kCases) {
+    std::string trace;
+    for (const std::string_view a : c.args) trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
+    const Scanned s = scan(c.args);
+    EXPECT_EQ(s.result.action, c.action);
+    EXPECT_EQ(s.result.input_name, c.input_name);
+    EXPECT_EQ(s.result.standard_input, c.standard_input);
+    OptionRecord want;
+    want.x = c.x;
+    want.dump = s.options.dump;
+    EXPECT_EQ(s.options, want);
+  }
+  EXPECT_EQ(scan({"--helpme"}).result.unknown, "--helpme");
+}
+
 TEST(ProgramName, DropsDirectoryAndDrive) {
   EXPECT_EQ(program_name("monops"), "monops");
   EXPECT_EQ(program_name("/usr/bin/monops"), "monops");
