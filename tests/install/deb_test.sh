@@ -25,8 +25,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Depends) == *libc6* ]] || fail "Depends does not name libc6: $(field Depends)"
 
 dpkg-deb --contents "$deb" | awk '{ print $NF }' >"$scratch/contents"
-for file in usr/bin/monops usr/share/monops/monops.ps usr/share/man/man1/monops.1 \
-            usr/share/doc/monops/README.md usr/share/doc/monops/docs/text_r300.png; do
+for file in usr/bin/monops usr/share/monops/monops.ps usr/share/man/man1/monops.1.gz \
+            usr/share/doc/monops/README.md usr/share/doc/monops/docs/text_r300.png \
+            usr/share/doc/monops/copyright usr/share/doc/monops/changelog.gz; do
   grep -qx "./$file" "$scratch/contents" || fail "the package lacks /$file"
 done
 if grep -v '^\./$' "$scratch/contents" | grep -v '^\./usr/' >/dev/null; then
@@ -36,7 +37,17 @@ fi
 root=$scratch/root
 dpkg -x "$deb" "$root"
 cmp "$source/postscript/monops.ps" "$root/usr/share/monops/monops.ps" || fail "packaged prolog differs"
-cmp "$source/docs/monops.1" "$root/usr/share/man/man1/monops.1" || fail "packaged manual page differs"
+gzip -dc "$root/usr/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||
+  fail "packaged manual page differs"
+[[ $(field Maintainer) == *'<'*@*'>' ]] || fail "Maintainer has no address: $(field Maintainer)"
+
+# Debian's own checker: no error, and no warning at all.
+if command -v lintian >/dev/null; then
+  lintian --allow-root "$deb" >"$scratch/lintian.log" 2>&1 || true
+  if grep -E '^[EW]: ' "$scratch/lintian.log"; then fail "lintian: $(cat "$scratch/lintian.log")"; fi
+else
+  echo "lintian not installed: package contents checked without it"
+fi
 
 reference_job "$scratch/reference.ps"
 

@@ -15,8 +15,10 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
 declare -A installed=(
   [bin/monops]=
   [share/monops/monops.ps]=$source/postscript/monops.ps
-  [share/man/man1/monops.1]=$source/docs/monops.1
+  [share/man/man1/monops.1.gz]=
   [share/doc/monops/README.md]=$source/README.md
+  [share/doc/monops/copyright]=$source/docs/debian/copyright
+  [share/doc/monops/changelog.gz]=
   [share/doc/monops/docs/text_r300.png]=$source/docs/text_r300.png
 )
 for file in "${!installed[@]}"; do
@@ -25,6 +27,8 @@ for file in "${!installed[@]}"; do
   [[ -z $original ]] || cmp "$original" "$prefix/$file" || fail "$file differs from $original"
 done
 [[ -x $prefix/bin/monops ]] || fail "bin/monops is not executable"
+gzip -dc "$prefix/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||
+  fail "share/man/man1/monops.1.gz does not hold the manual page"
 
 # The job the build tree writes, from a directory without a prolog of its own.
 reference_job "$scratch/reference.ps"
