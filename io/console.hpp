@@ -11,9 +11,11 @@ namespace monops::io {
 struct Console {
   TextWriter& out;
   TextWriter& err;
+  std::string_view error_prefix = {};  // put before every message (a print filter's "ERROR: ")
 
   // Writes a message, made of `parts` in order, to standard error at once.
   void error(std::initializer_list<std::string_view> parts) {
+    err.put(error_prefix);
     for (const std::string_view part : parts) err.put(part);
     err.flush();
   }

@@ -76,7 +76,9 @@ void hex_digits(const std::uint8_t* in, std::size_t n, char* out) {
 
 }  // namespace
 
-TextWriter::TextWriter(Sink& sink) : sink_(sink), buffer_(new char[kBufferSize]) {}
+TextWriter::TextWriter(Sink& sink, LineEnds ends)
+    : sink_(sink), line_end_(ends == LineEnds::kCrLf ? "\r\n" : "\n"),
+      buffer_(new char[kBufferSize]) {}
 
 void TextWriter::put_raw(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -89,6 +91,10 @@ void TextWriter::put_raw(std::string_view bytes) {
 }
 
 void TextWriter::put(std::string_view text) {
+  if (line_end_.size() == 1) {
+    put_raw(text);
+    return;
+  }
   for (;;) {
     const std::size_t lf = text.find('\n');
     if (lf == std::string_view::npos) {
@@ -96,7 +102,7 @@ void TextWriter::put(std::string_view text) {
       return;
     }
     put_raw(text.substr(0, lf));
-    put_raw("\r\n");
+    put_raw(line_end_);
     text.remove_prefix(lf + 1);
   }
 }
@@ -123,7 +129,7 @@ void TextWriter::put_hex_row(std::span<const std::uint8_t> row) {
     used_ += 2 * n;
     row = row.subspan(n);
   }
-  put_raw("\r\n");
+  put_raw(line_end_);
 }
 
 bool TextWriter::flush() {

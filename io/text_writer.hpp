@@ -42,8 +42,13 @@ class StringSink final : public Sink {
   std::string text;
 };
 
+// How a text stream ends its lines: as DOS does (CR LF, the program's own streams), or as Unix
+// does (LF, for a print filter whose reader expects it).
+enum class LineEnds { kCrLf, kLf };
+
 // A buffered text stream, the only way this program writes anything. Every line feed goes out
-// as CR LF; no other byte is changed (a CR already present, 0x04 and bytes of 0x80 and above
+// as CR LF (or stays a lone LF when the writer is made for LineEnds::kLf); no other byte is
+// changed (a CR already present, 0x04 and bytes of 0x80 and above
 // pass as they are). The buffer goes to the sink only when it is full, or on flush() and
 // close(), so a file is written in whole buffers, aligned to its pages. A failed write is
 // remembered and reported by flush() and close(); the writer then drops further output.
@@ -51,7 +56,7 @@ class TextWriter {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  explicit TextWriter(Sink& sink);
+  explicit TextWriter(Sink& sink, LineEnds ends = LineEnds::kCrLf);
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
@@ -70,6 +75,7 @@ class TextWriter {
   void put_raw(std::string_view bytes);
 
   Sink& sink_;
+  std::string_view line_end_;  // "\r\n" or "\n"
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;

@@ -53,6 +53,14 @@ std::int16_t describe(io::ByteSource& input, std::string_view input_name, io::Co
 
 std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionRecord& options,
                      PrologCopier& prolog, io::TextWriter& out, io::Console& console) {
+  const JobRequest request{
+      [&](const ImageInfo& image) { return layout_from_options(image, options); },
+      options.invert != 0, true};
+  return convert(input, input_name, request, prolog, out, console);
+}
+
+std::int16_t convert(io::ByteSource& input, std::string_view input_name, const JobRequest& request,
+                     PrologCopier& prolog, io::TextWriter& out, io::Console& console) {
   pcx::PcxHeader header;
   if (!read_header(header, input, input_name, console)) return 1;
   if (header.planes != 1 || header.bits_per_pixel != 1) {
@@ -73,20 +81,18 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionR
     return 1;
   }
   // Bit 1 is white unless the palette says otherwise; -i turns whichever reading over.
-  const bool complement = (options.invert != 0) != pcx::palette_puts_white_first(header);
+  const bool complement = request.invert != pcx::palette_puts_white_first(header);
 
-  if (options.auto_scale != 0) {
-    options.scx = auto_scaled(options.scx, options.res, header.hdpi.value());
-    options.scy = auto_scaled(options.scy, options.res, header.vdpi.value());
-  }
+  const Layout layout =
+      request.layout({width, height, header.hdpi.value(), header.vdpi.value()});
 
   if (!prolog_copied(prolog.copy_to_marker(out, kMarker), CopyStatus::kMarker, prolog, console)) {
     return 1;
   }
-  format_bounding_box(bounding_box(width, height, options), prolog.held_line());
+  format_bounding_box(layout.box, prolog.held_line());
   if (!prolog_copied(prolog.copy_rest(out), CopyStatus::kEnd, prolog, console)) return 1;
 
-  write_definitions(out, width, height, header.bits_per_pixel, options);
+  write_definitions(out, width, height, header.bits_per_pixel, layout);
 
   pcx::LineBuffer line;
   for (std::uint16_t row = 0; row < height; ++row) {
@@ -101,7 +107,7 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionR
     }
     out.put_hex_row(bytes);
   }
-  write_trailer(out);
+  write_trailer(out, request.end_of_job_byte);
   return 0;
 }
 

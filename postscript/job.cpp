@@ -23,31 +23,36 @@ void format_bounding_box(const BoundingBox& box, HeldLine& line) {
 
 namespace {
 
-void define(io::TextWriter& out, std::string_view name, std::int32_t value,
+void define(io::TextWriter& out, std::string_view name, std::string_view value,
             std::string_view rest) {
   out.put("/");
   out.put(name);
   out.put(" ");
-  out.put_dec(value);
+  out.put(value);
   out.put(rest);
 }
+
+std::string decimal(std::int32_t value) { return std::to_string(value); }
 
 }  // namespace
 
 void write_definitions(io::TextWriter& out, std::uint16_t width, std::uint16_t height,
-                       std::uint8_t bits_per_pixel, const OptionRecord& options) {
-  define(out, "bmap_wid", as_signed16(width), " def\n");
-  define(out, "bmap_hgt", as_signed16(height), " def\n");
-  define(out, "bpp", bits_per_pixel, " def\n");
-  define(out, "res", options.res, " def\n\n");
-  define(out, "x", options.x, " def\n");
-  define(out, "y", options.y, " def\n\n");
-  define(out, "scy", options.scy, " 100 div def\n");
-  define(out, "scx", options.scx, " 100 div def\n");
-  define(out, "scg", options.scg, " 100 div def\n\n");
+                       std::uint8_t bits_per_pixel, const Layout& layout) {
+  define(out, "bmap_wid", decimal(as_signed16(width)), " def\n");
+  define(out, "bmap_hgt", decimal(as_signed16(height)), " def\n");
+  define(out, "bpp", decimal(bits_per_pixel), " def\n");
+  define(out, "res", layout.res, " def\n\n");
+  define(out, "x", layout.x, " def\n");
+  define(out, "y", layout.y, " def\n\n");
+  define(out, "scy", layout.scy, " 100 div def\n");
+  define(out, "scx", layout.scx, " 100 div def\n");
+  define(out, "scg", layout.scg, " 100 div def\n\n");
   out.put("scaleit\nimagedata\n\n");
 }
 
-void write_trailer(io::TextWriter& out) { out.put("\nshowit\n\x04"); }
+void write_trailer(io::TextWriter& out, bool end_of_job_byte) {
+  out.put("\nshowit\n");
+  if (end_of_job_byte) out.put("\x04");
+}
 
 }  // namespace monops::postscript

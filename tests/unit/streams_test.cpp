@@ -27,6 +27,15 @@ TEST(TextWriter, LineFeedsBecomeCrLfAndNothingElseChanges) {
   EXPECT_EQ(written([&](TextWriter& w) { w.put(binary); }), binary);
 }
 
+TEST(TextWriter, UnixLineEndsLeaveEveryByte) {
+  StringSink sink;
+  TextWriter w(sink, LineEnds::kLf);
+  w.put("a\nb\r\n");
+  w.put_hex_row(std::vector<std::uint8_t>{0xC3, 0x0F});
+  EXPECT_TRUE(w.flush());
+  EXPECT_EQ(sink.text, "a\nb\r\nC30F\n");
+}
+
 TEST(TextWriter, NumbersAndHexRows) {
   EXPECT_EQ(written([](TextWriter& w) {
               w.put_dec(-32768);

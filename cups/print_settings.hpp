@@ -1,0 +1,27 @@
+#pragma once
+
+// What a print job asks of the filter: the page of the queue's printer and how to size and
+// place the image on it, read from the job's options and the queue's PPD with libcups.
+
+#include <string>
+#include <vector>
+
+#include "cups/page_layout.hpp"
+
+namespace monops::cups {
+
+struct PrintSettings {
+  Page page;                // from the PPD, else the media option, else Letter
+  std::string page_name;    // the size's name, for the log
+  Sizing sizing;
+  double printer_dpi = 300; // the PPD's resolution: the dpi of a file that gives none
+  double ppi = 0;           // the ppi option: the file's dpi taken as this (0: not given)
+  bool invert = false;      // the monops-invert option
+  std::vector<std::string> notes;  // options that were given but could not be used, for the log
+};
+
+// Reads the job's option text (the filter's fifth argument, "name=value name ...") and the
+// PPD at `ppd_path` (none when null or empty).
+PrintSettings read_settings(const char* options_text, const char* ppd_path);
+
+}  // namespace monops::cups
