@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,11 @@ bool page_from_media(std::string_view names, Page& page, std::string& page_name)
     pwg_media_t* media = pwgMediaForPWG(name.c_str());
     if (!media) media = pwgMediaForLegacy(name.c_str());
     if (!media) media = pwgMediaForPPD(name.c_str());
+    if (!media && !name.empty()) {  // "letter", "a4": the PPD names, capitalised
+      std::string capitalised = name;
+      capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+      media = pwgMediaForPPD(capitalised.c_str());
+    }
     if (!media) continue;
     // PWG sizes are in hundredths of a millimetre.
     page.width = media->width * 72.0 / 2540.0;

@@ -158,6 +158,15 @@ std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string&
   return boxes;
 }
 
+std::optional<Bitmap> render_fixed(const std::string& dir, const Page& page, std::string& error) {
+  std::vector<std::string> args = gs_args("fixed.pbm");
+  args.insert(args.end(),
+              {"-dFIXEDMEDIA", "-dFIXEDRESOLUTION", "-r" + std::to_string(page.res),
+               "-g" + std::to_string(page.width) + "x" + std::to_string(page.height), page.job});
+  if (!gs_ran(run_program(tools()->gs, args, dir), error)) return std::nullopt;
+  return read_page(dir + "/fixed.pbm", error);
+}
+
 std::optional<Bitmap> render_alone(const std::string& dir, const Page& page, std::string& error) {
   std::vector<std::string> args = gs_args("alone.pbm");
   args.insert(args.end(),

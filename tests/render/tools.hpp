@@ -75,6 +75,10 @@ std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string&
                                                              const std::vector<BoxJob>& jobs,
                                                              std::string& error);
 
+// A job that asks for its own page size and resolution (one made for a printer), drawn alone at
+// the page's size and resolution all the same (-dFIXEDMEDIA -dFIXEDRESOLUTION).
+std::optional<Bitmap> render_fixed(const std::string& dir, const Page& page, std::string& error);
+
 // One job drawn alone, with the resolution given as `-r<res>` on the command line.
 std::optional<Bitmap> render_alone(const std::string& dir, const Page& page, std::string& error);
 

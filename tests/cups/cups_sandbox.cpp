@@ -1,0 +1,157 @@
+#include "cups_sandbox.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace monops::cupstest {
+
+namespace fs = std::filesystem;
+
+test::RunResult run(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& cwd, std::vector<std::pair<std::string, std::string>> env) {
+  test::RunOptions o;
+  o.binary = program;
+  o.argv0 = program.substr(program.rfind('/') + 1);
+  o.args = args;
+  o.cwd = cwd;
+  o.env = std::move(env);
+  return test::run_monops(o);
+}
+
+CupsTree::CupsTree() : root_(dir_ / "root") {
+  // cupsd, started as root, runs its filters as the user lp: the tree must be readable.
+  ::chmod(dir_.path().c_str(), 0755);
+  for (const char* sub : {"root/ppd", "bin/filter", "bin/backend", "state", "cache", "spool/tmp",
+                          "log", "out"}) {
+    fs::create_directories(dir_ / sub);
+  }
+  ::chmod(path("out").c_str(), 01777);
+  // The system's filters, backends and helpers (cupsd starts every child through
+  // daemon/cups-exec), then pcxtops itself.
+  const fs::path system = MONOPS_CUPS_SERVERBIN;
+  for (const auto& entry : fs::directory_iterator(system)) {
+    const std::string name = entry.path().filename().string();
+    if (name == "filter" || name == "backend") {
+      for (const auto& file : fs::directory_iterator(entry.path())) {
+        fs::create_symlink(file.path(), dir_ / ("bin/" + name + "/" + file.path().filename().string()));
+      }
+    } else {
+      fs::create_symlink(entry.path(), dir_ / ("bin/" + name));
+    }
+  }
+  // A link, so that the filter finds the prolog beside its real self in the build tree.
+  fs::create_symlink(MONOPS_PCXTOPS, dir_ / "bin/filter/pcxtops");
+  for (const char* rules : {"monops.types", "monops.convs"}) {
+    fs::copy_file(std::string(MONOPS_CUPS_SOURCE) + "/" + rules, root_ + "/" + rules);
+  }
+  test::write_file(files_conf(), "ServerRoot " + root_ + "\nServerBin " + path("bin") +
+                                     "\nDataDir /usr/share/cups\nStateDir " + path("state") +
+                                     "\nCacheDir " + path("cache") + "\nRequestRoot " +
+                                     path("spool") + "\nTempDir " + path("spool/tmp") +
+                                     "\nErrorLog " + path("log/error_log") + "\nAccessLog " +
+                                     path("log/access_log") + "\nPageLog " +
+                                     path("log/page_log") + "\nFileDevice Yes\n");
+}
+
+test::RunResult CupsTree::cupsfilter(const std::string& file,
+                                     const std::vector<std::string>& options,
+                                     const std::string& mime_type,
+                                     const std::vector<std::string>& extra) const {
+  std::vector<std::string> args = {"-c", files_conf(), "-p",
+                                   test::data_dir() + "/cups/generic-ps.ppd", "-m", mime_type};
+  for (const std::string& o : options) args.insert(args.end(), {"-o", o});
+  args.insert(args.end(), extra.begin(), extra.end());
+  args.push_back(file);
+  return run(MONOPS_CUPSFILTER, args, dir_.path());
+}
+
+namespace {
+
+// A port on 127.0.0.1 that nothing listens on now.
+int free_port() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
+bool accepts(int port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
+}  // namespace
+
+Cupsd::Cupsd(const CupsTree& tree) : tree_(tree), port_(free_port()) {
+  const std::string conf = tree.root() + "/cupsd.conf";
+  test::write_file(conf, "Listen 127.0.0.1:" + std::to_string(port_) +
+                             "\nLogLevel debug\nBrowsing No\nDefaultAuthType None\n"
+                             "WebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n"
+                             "</Location>\n<Location /admin>\n  Order allow,deny\n  Allow all\n"
+                             "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                             "  </Limit>\n</Policy>\n");
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::setpgid(0, 0);
+    const std::string files = tree.files_conf();
+    const char* argv[] = {MONOPS_CUPSD, "-f", "-c", conf.c_str(), "-s", files.c_str(), nullptr};
+    ::execv(MONOPS_CUPSD, const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      startup_error_ = "cupsd exited at once: " + error_log();
+      return;
+    }
+    if (accepts(port_)) {
+      ready_ = true;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  startup_error_ = "cupsd did not listen within 20 s: " + error_log();
+}
+
+Cupsd::~Cupsd() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+}
+
+std::string Cupsd::error_log() const {
+  const std::string log = tree_.path("log/error_log");
+  return test::file_exists(log) ? test::read_file(log) : std::string();
+}
+
+}  // namespace monops::cupstest

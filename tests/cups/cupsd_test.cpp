@@ -1,0 +1,145 @@
+// The filter in a real print system: a cupsd of the test's own, on 127.0.0.1, with a
+// PostScript queue whose device is a file. A PCX file given to lp, by name or through a pipe,
+// comes out of the backend as a job that draws the picture; a truncated file stops its job
+// with an ERROR line; a PNG never reaches pcxtops.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "corpus.hpp"
+#include "cups_sandbox.hpp"
+#include "render_check.hpp"
+#include "tools.hpp"
+
+namespace monops::cupstest {
+namespace {
+
+class RealCupsd : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {MONOPS_CUPSD, MONOPS_LPADMIN, MONOPS_LP}) {
+      if (std::string(tool).empty()) GTEST_SKIP() << "cupsd, lpadmin or lp not installed";
+    }
+    if (!render::tools()) GTEST_SKIP() << "the drawing and decoding tools are not installed";
+    cupsd_ = std::make_unique<Cupsd>(tree_);
+    ASSERT_TRUE(cupsd_->running()) << cupsd_->startup_error();
+    const test::RunResult added =
+        run(MONOPS_LPADMIN,
+            {"-h", cupsd_->server(), "-p", "office", "-E", "-v", "file://" + tree_.path("out/job.ps"),
+             "-P", test::data_dir() + "/cups/generic-ps.ppd", "-o",
+             "printer-error-policy=abort-job"},
+            tree_.path(""));
+    ASSERT_EQ(added.status, 0) << added.err;
+  }
+
+  // Submits with lp (the file, or standard input when `file` is empty and `data` is given)
+  // and waits until the scheduler logs the job's end: completed, or stopped by an error.
+  // Returns the job's number.
+  int print(const std::string& file, std::optional<std::string> data = std::nullopt) {
+    test::RunOptions o;
+    o.binary = MONOPS_LP;
+    o.argv0 = "lp";
+    o.args = {"-h", cupsd_->server(), "-d", "office"};
+    if (!file.empty()) o.args.push_back(file);
+    o.cwd = tree_.path("");
+    o.stdin_data = std::move(data);
+    const test::RunResult r = test::run_monops(o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    int job = 0;
+    const std::size_t at = r.out.find("office-");
+    if (at != std::string::npos) job = std::stoi(r.out.substr(at + 7));
+    EXPECT_GT(job, 0) << r.out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::string log = job_log(job);
+      if (log.find("Job completed.") != std::string::npos ||
+          log.find("Job stopped") != std::string::npos ||
+          log.find("Job aborted") != std::string::npos) {
+        return job;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "job " << job << " did not end within 60 s:\n" << job_log(job);
+    return job;
+  }
+
+  // The lines the scheduler logged for job `job`.
+  std::string job_log(int job) const {
+    const std::string tag = "[Job " + std::to_string(job) + "] ";
+    std::string lines;
+    const std::string log = cupsd_->error_log();
+    for (std::size_t at = 0; at < log.size();) {
+      const std::size_t end = std::min(log.find('\n', at), log.size());
+      const std::string line = log.substr(at, end - at);
+      if (line.find(tag) != std::string::npos) lines += line + "\n";
+      at = end + 1;
+    }
+    return lines;
+  }
+
+  // The backend's file draws the 306 x 198 text page at its natural size (72 dpi), centred in
+  // the test printer's Letter page (printable 18 points in).
+  void expect_text_page(const std::string& why) {
+    SCOPED_TRACE(why);
+    ASSERT_TRUE(test::file_exists(tree_.path("out/job.ps")));
+    const std::string job = test::read_file(tree_.path("out/job.ps"));
+    ASSERT_FALSE(job.empty());
+    test::write_file(tree_.path("drawn.ps"), job);
+    std::string error;
+    const auto reference =
+        render::decode_reference(render::corpus_dir(), kFile, 1, false, error);
+    ASSERT_TRUE(reference) << error;
+    render::Geometry g;
+    g.kx_percent2 = g.ky_percent2 = 10000;
+    g.ox = 153;
+    g.oy = 297;
+    g.columns = reference->width;
+    g.rows = reference->height;
+    const auto drawn = render::render_fixed(tree_.path(""), {"drawn.ps", 72, 612, 792}, error);
+    ASSERT_TRUE(drawn) << error;
+    EXPECT_EQ(render::check_picture(*drawn, *reference, g), "");
+    ::unlink(tree_.path("out/job.ps").c_str());
+  }
+
+  static constexpr const char* kFile = "text_r72.gs-pcxmono-r72.pcx";
+  CupsTree tree_;
+  std::unique_ptr<Cupsd> cupsd_;  // stopped by its process id when the test ends, pass or fail
+};
+
+TEST_F(RealCupsd, PrintsPcxFilesStopsCutOnesAndLeavesOtherTypesAlone) {
+  const std::string pcx = test::read_file(render::corpus_dir() + "/" + kFile);
+  test::write_file(tree_.path("scan.pcx"), pcx);
+
+  const int by_name = print(tree_.path("scan.pcx"));
+  EXPECT_NE(job_log(by_name).find("pcxtops (image/x-pcx to application/postscript"),
+            std::string::npos)
+      << job_log(by_name);
+  EXPECT_NE(job_log(by_name).find("Job completed."), std::string::npos) << job_log(by_name);
+  expect_text_page("lp scan.pcx");
+
+  const int piped = print("", pcx);
+  EXPECT_NE(job_log(piped).find("Job completed."), std::string::npos) << job_log(piped);
+  expect_text_page("a pipe into lp");
+
+  test::write_file(tree_.path("cut.pcx"), pcx.substr(0, 900));
+  const int cut = print(tree_.path("cut.pcx"));
+  const std::string cut_log = job_log(cut);
+  EXPECT_NE(cut_log.find("E ["), std::string::npos) << "an error line: " << cut_log;
+  EXPECT_NE(cut_log.find("Unable to read row "), std::string::npos) << cut_log;
+  EXPECT_EQ(cut_log.find("Job completed."), std::string::npos) << cut_log;
+
+  const test::RunResult png = run(render::tools()->gm,
+                                  {"convert", render::corpus_dir() + "/" + kFile,
+                                   tree_.path("scan.png")},
+                                  tree_.path(""));
+  ASSERT_EQ(png.status, 0) << png.err;
+  const int other = print(tree_.path("scan.png"));
+  const std::string other_log = job_log(other);
+  EXPECT_NE(other_log.find("image/png"), std::string::npos) << other_log;
+  EXPECT_EQ(other_log.find("pcxtops"), std::string::npos) << other_log;
+}
+
+}  // namespace
+}  // namespace monops::cupstest

@@ -1,0 +1,106 @@
+// The filter's reading of a job's options and of the queue's PPD, through libcups.
+
+#include <gtest/gtest.h>
+
+#include "cups/print_settings.hpp"
+#include "files.hpp"
+
+namespace monops::cups {
+namespace {
+
+const std::string kPpd = test::data_dir() + "/cups/generic-ps.ppd";
+
+TEST(ReadSettings, PageAndResolutionFromThePpd) {
+  const PrintSettings letter = read_settings("", kPpd.c_str());
+  EXPECT_EQ(letter.page_name, "Letter");
+  EXPECT_DOUBLE_EQ(letter.page.width, 612);
+  EXPECT_DOUBLE_EQ(letter.page.length, 792);
+  EXPECT_DOUBLE_EQ(letter.page.printable.left, 18);
+  EXPECT_DOUBLE_EQ(letter.page.printable.top, 774);
+  EXPECT_DOUBLE_EQ(letter.printer_dpi, 300);
+  EXPECT_TRUE(letter.notes.empty());
+
+  const PrintSettings a4 = read_settings("PageSize=A4 Resolution=600dpi", kPpd.c_str());
+  EXPECT_EQ(a4.page_name, "A4");
+  EXPECT_DOUBLE_EQ(a4.page.width, 595);
+  EXPECT_DOUBLE_EQ(a4.page.length, 842);
+  EXPECT_DOUBLE_EQ(a4.page.printable.right, 577);
+  EXPECT_DOUBLE_EQ(a4.page.printable.top, 824);
+  EXPECT_DOUBLE_EQ(a4.printer_dpi, 600);
+  EXPECT_EQ(read_settings("media=A4", kPpd.c_str()).page_name, "A4") << "media picks the size too";
+
+  const PrintSettings unreadable = read_settings("", "/nonexistent/printer.ppd");
+  EXPECT_EQ(unreadable.page_name, "Letter");
+  EXPECT_EQ(unreadable.notes.size(), 1u);
+}
+
+TEST(ReadSettings, PageFromTheMediaOptionWithoutAPpd) {
+  struct Case {
+    const char* options;
+    double width, length;
+  };
+  const Case kCases[] = {
+      {"", 612, 792},
+      {"media=iso_a4_210x297mm", 210 * 72 / 25.4, 297 * 72 / 25.4},
+      {"media=a4", 210 * 72 / 25.4, 297 * 72 / 25.4},
+      {"media=Legal", 612, 1008},
+      {"media=letter", 612, 792},
+      {"media=tray-1,A5", 148 * 72 / 25.4, 210 * 72 / 25.4},
+      {"PageSize=Letter", 612, 792},
+      {"media=bogus", 612, 792},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const PrintSettings s = read_settings(c.options, nullptr);
+    EXPECT_NEAR(s.page.width, c.width, 0.01);
+    EXPECT_NEAR(s.page.length, c.length, 0.01);
+    EXPECT_DOUBLE_EQ(s.page.printable.right, s.page.width) << "the whole page is printable";
+    EXPECT_DOUBLE_EQ(s.printer_dpi, 300);
+  }
+  EXPECT_EQ(read_settings("media=bogus", nullptr).notes.size(), 1u);
+}
+
+TEST(ReadSettings, SizingPositionDpiAndInversion) {
+  struct Case {
+    const char* options;
+    Scaling scaling;
+    double percent;
+    Position position;
+    std::size_t notes;
+  };
+  const Case kCases[] = {
+      {"", Scaling::kAutoFit, 100, Position::kCenter, 0},
+      {"fit-to-page", Scaling::kFit, 100, Position::kCenter, 0},
+      {"fit-to-page=false", Scaling::kAutoFit, 100, Position::kCenter, 0},
+      {"print-scaling=none", Scaling::kNone, 100, Position::kCenter, 0},
+      {"print-scaling=fit", Scaling::kFit, 100, Position::kCenter, 0},
+      {"print-scaling=fill fit-to-page", Scaling::kFill, 100, Position::kCenter, 0},
+      {"print-scaling=auto", Scaling::kAutoFit, 100, Position::kCenter, 0},
+      {"print-scaling=auto-fit", Scaling::kAutoFit, 100, Position::kCenter, 0},
+      {"print-scaling=stretch", Scaling::kAutoFit, 100, Position::kCenter, 1},
+      {"scaling=50 print-scaling=none", Scaling::kAreaPercent, 50, Position::kCenter, 0},
+      {"natural-scaling=150 fit-to-page", Scaling::kNaturalPercent, 150, Position::kCenter, 0},
+      {"scaling=abc", Scaling::kAutoFit, 100, Position::kCenter, 1},
+      {"position=top-left", Scaling::kAutoFit, 100, Position::kTopLeft, 0},
+      {"position=bottom-right scaling=80", Scaling::kAreaPercent, 80, Position::kBottomRight, 0},
+      {"position=middle", Scaling::kAutoFit, 100, Position::kCenter, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const PrintSettings s = read_settings(c.options, kPpd.c_str());
+    EXPECT_EQ(s.sizing.scaling, c.scaling);
+    EXPECT_DOUBLE_EQ(s.sizing.percent, c.percent);
+    EXPECT_EQ(s.sizing.position, c.position);
+    EXPECT_EQ(s.notes.size(), c.notes);
+  }
+  EXPECT_DOUBLE_EQ(read_settings("ppi=150", nullptr).ppi, 150);
+  EXPECT_DOUBLE_EQ(read_settings("", nullptr).ppi, 0);
+  EXPECT_TRUE(read_settings("monops-invert", nullptr).invert);
+  EXPECT_TRUE(read_settings("monops-invert=true", nullptr).invert);
+  EXPECT_FALSE(read_settings("nomonops-invert", nullptr).invert);
+  EXPECT_FALSE(read_settings("monops-invert=false", nullptr).invert);
+  EXPECT_FALSE(read_settings("", nullptr).invert);
+}
+
+}  // namespace
+}  // namespace monops::cups
