@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes a package of the installed layout; unpacked into an empty root with
 # dpkg -x, its binary converts the sample exactly as the build tree does.
-# Usage: deb_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR VERSION
+# With the CUPS filter built, the package carries it and its rules, and depends on libcups
+# through the filter only.
+# Usage: deb_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR VERSION FILTER_BUILT(0|1)
 # Exits 77 (skipped) when cpack or the dpkg tools are missing.
 set -euo pipefail
-build=$1 built_binary=$2 source=$3 version=$4
+build=$1 built_binary=$2 source=$3 version=$4 filter=${5:-0}
 sample=$source/samples/text_r300.pcx
 for tool in cpack dpkg dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "$tool not found: skipped"; exit 77; }
@@ -30,6 +32,15 @@ for file in usr/bin/monops usr/share/monops/monops.ps usr/share/man/man1/monops.
             usr/share/doc/monops/copyright usr/share/doc/monops/changelog.gz; do
   grep -qx "./$file" "$scratch/contents" || fail "the package lacks /$file"
 done
+if ((filter)); then
+  for file in usr/lib/cups/filter/pcxtops usr/share/cups/mime/monops.types \
+              usr/share/cups/mime/monops.convs usr/share/man/man8/pcxtops.8.gz; do
+    grep -qx "./$file" "$scratch/contents" || fail "the package lacks /$file"
+  done
+  if command -v dpkg-shlibdeps >/dev/null; then
+    [[ $(field Depends) == *libcups2* ]] || fail "Depends does not name libcups2: $(field Depends)"
+  fi
+fi
 if grep -v '^\./$' "$scratch/contents" | grep -v '^\./usr/' >/dev/null; then
   fail "the package installs outside /usr: $(grep -v '^\./usr/' "$scratch/contents")"
 fi
@@ -47,6 +58,10 @@ if command -v lintian >/dev/null; then
   if grep -E '^[EW]: ' "$scratch/lintian.log"; then fail "lintian: $(cat "$scratch/lintian.log")"; fi
 else
   echo "lintian not installed: package contents checked without it"
+fi
+
+if command -v readelf >/dev/null && readelf -d "$root/usr/bin/monops" | grep -q 'libcups'; then
+  fail "the packaged monops links libcups"
 fi
 
 reference_job "$scratch/reference.ps"
