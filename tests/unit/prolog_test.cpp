@@ -5,6 +5,8 @@
 #include <fcntl.h>
 
 #include "files.hpp"
+#include "pcx_builder.hpp"
+#include "postscript/convert.hpp"
 #include "postscript/prolog.hpp"
 
 namespace monops::postscript {
@@ -108,6 +110,47 @@ TEST(Copier, ReadErrorIsNotTheEndOfTheFile) {
   PrologCopier copier(Prolog{"monops.ps", "any"}, open_directory);
   EXPECT_EQ(copier.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kReadError);
   EXPECT_EQ(copier.copy_rest(out), CopyStatus::kReadError);
+}
+
+// The conversion run names each way the prolog can fail, and stops there.
+TEST(Copier, ConvertReportsEachStatusInItsOwnWords) {
+  test::PcxFields f;
+  f.xmax = 7;
+  f.bytes_per_line = 1;
+  const std::string pcx = test::pcx_file(f, {0x42});
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    PrologOpener opener;
+    std::string text;
+    const char* err;
+  };
+  const std::string marker_less = "%!PS\n";
+  const Case kCases[] = {
+      {"cannot_open", [](const std::string&) { return std::unique_ptr<io::ByteSource>(); }, "",
+       "Unable to open PostScript header file 'monops.ps'\r\n"},
+      {"read_error",
+       [&](const std::string&) {
+         return std::make_unique<io::ByteSource>(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+       },
+       "", "Error reading PostScript header file 'monops.ps'.\r\n"},
+      {"no_marker",
+       [&](const std::string&) { return std::make_unique<io::ByteSource>(test::bytes_of(marker_less)); },
+       "%!PS\r\n", "No %%BoundingBox line in PostScript header file 'monops.ps'.\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    io::StringSink job, out, err;
+    io::TextWriter job_writer(job), out_writer(out), err_writer(err);
+    io::Console console{out_writer, err_writer};
+    PrologCopier copier(Prolog{"monops.ps", "anywhere"}, c.opener);
+    io::ByteSource input(test::bytes_of(pcx));
+    OptionRecord options;
+    EXPECT_EQ(convert(input, "p.pcx", options, copier, job_writer, console), 1);
+    job_writer.flush();
+    EXPECT_EQ(err.text, c.err);
+    EXPECT_EQ(job.text, c.text);
+  }
 }
 
 TEST(Copier, NulBytesAndCtrlZPassAsText) {
