@@ -56,6 +56,7 @@ Bytes literal_heavy_line(std::mt19937& rng) {
 
 PcxHeader header_for(std::uint16_t bytes_per_line) {
   PcxHeader h{};
+  h.encoding = 1;  // run-length data (0 would be rows stored raw)
   h.planes = 1;
   h.bytes_per_line.bytes = {static_cast<std::uint8_t>(bytes_per_line & 0xFF),
                             static_cast<std::uint8_t>(bytes_per_line >> 8)};
