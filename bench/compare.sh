@@ -72,23 +72,26 @@ make_input() {  # name, gs options...
 # Checks the job monops writes for one input against netpbm's decoding of that input.
 verify() {  # name
   local in=$inputs/$1.pcx job=$out/monops.ps
-  local width height row_bytes
+  local width height row_bytes whole_bytes
   read -r width height < <(pcxtoppm "$in" | pamfile | awk '{print $4, $6}')
-  row_bytes=$((width / 8))  # pixels after the last whole byte are not written
+  row_bytes=$(((width + 7) / 8))  # every pixel is carried, padding bits too
+  whole_bytes=$((width / 8))      # the bytes whose eight bits are all pixels: checksummed
   "$monops" -o"$job" "$in"
 
   # The rows stand between "imagedata" and its empty line, and the empty line before showit.
   local counts=$out/counts got want
-  got=$(tr -d '\r' <"$job" | awk -v len=$((2 * row_bytes)) -v counts="$counts" '
+  got=$(tr -d '\r' <"$job" | awk -v len=$((2 * row_bytes)) -v whole=$((2 * whole_bytes)) \
+                                  -v counts="$counts" '
     rows_open && $0 == "" { rows_open = 0; ended = 1; next }
-    rows_open { rows++; if (length($0) != len || $0 !~ /^[0-9A-F]*$/) bad++; print; next }
+    rows_open { rows++; if (length($0) != len || $0 !~ /^[0-9A-F]*$/) bad++
+                print substr($0, 1, whole); next }
     ended && $0 == "showit" { showit = 1 }
     prev == "imagedata" && $0 == "" && !ended { rows_open = 1 }
     { prev = $0 }
     END { print rows + 0, bad + 0, showit + 0 > counts }' | basenc --base16 -d | cksum)
   # netpbm reads 1 bits as white where the decoded rows carry them as they are: invert.
-  want=$(pcxtoppm "$in" | pamcut -left 0 -width $((row_bytes * 8)) | ppmtopgm |
-    pgmtopbm -threshold | pnminvert | tail -c $((height * row_bytes)) | cksum)
+  want=$(pcxtoppm "$in" | pamcut -left 0 -width $((whole_bytes * 8)) | ppmtopgm |
+    pgmtopbm -threshold | pnminvert | tail -c $((height * whole_bytes)) | cksum)
 
   local rows bad showit
   read -r rows bad showit <"$counts"
