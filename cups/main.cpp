@@ -134,8 +134,9 @@ int main(int argc, char** argv) {
     console.error({"Error writing standard output\n"});
     status = 1;
   }
-  if (status == 0) log_line(err, "DEBUG", placed);
-  if (status == 0) log_line(err, "INFO", "converted " + input_name);
-  err.flush();
+  if (status == 0) {
+    log_line(err, "DEBUG", placed);
+    log_line(err, "INFO", "converted " + input_name);
+  }
   return status;
 }
