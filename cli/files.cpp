@@ -15,13 +15,9 @@ std::string prolog_name(std::string_view program_name) {
 }
 
 std::optional<std::string> find_prolog(const std::string& name) {
-  if (io::readable(name)) return name;
-  if (const auto dir = io::executable_directory()) {
-    for (const std::string& path : {*dir + "/" + name, *dir + "/../share/monops/" + name}) {
-      if (io::readable(path)) return path;
-    }
-  }
-  return std::nullopt;
+  const auto dir = io::executable_directory();
+  if (!dir) return io::first_readable({name});
+  return io::first_readable({name, *dir + "/" + name, *dir + "/../share/monops/" + name});
 }
 
 }  // namespace monops::cli

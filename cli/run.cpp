@@ -14,24 +14,24 @@ namespace {
 
 // True when writing `output` would destroy a file the run is about to read, or would make,
 // in the current directory, the prolog that this and every later run there would find first.
-bool output_is_an_input(const std::string& output, const std::optional<std::string>& input,
+bool output_is_an_input(const std::string& output, const std::string& input, bool standard_input,
                         const postscript::Prolog& prolog) {
   const std::filesystem::path path(output);
   if (path.filename() == prolog.name) {
     std::error_code ec;
-    if (!path.has_parent_path() || (std::filesystem::equivalent(path.parent_path(), ".", ec) && !ec)) {
-      return true;
-    }
+    if (!path.has_parent_path()) return true;
+    if (std::filesystem::equivalent(path.parent_path(), ".", ec) && !ec) return true;
   }
-  return (input && io::same_file(output, *input)) ||
+  // Standard input is read as it comes: no file of ours can be it.
+  return (!standard_input && io::same_file(output, input)) ||
          (prolog.path && io::same_file(output, *prolog.path));
 }
 
 // Opens the input (descriptor 0 for standard input) and runs the conversion (or the report)
 // into `out`.
-std::int16_t convert_file(const std::string& input_name, bool standard_input,
-                          OptionRecord& options, const postscript::Prolog& prolog,
-                          io::TextWriter& out, io::Console& console) {
+std::int16_t convert_file(const std::string& input_name, bool standard_input, OptionRecord& options,
+                          const postscript::Prolog& prolog, io::TextWriter& out,
+                          io::Console& console) {
   const int fd = standard_input ? 0 : io::open_for_reading(input_name);
   if (fd < 0) {
     console.error({"Unable to open '", input_name, "'\n"});
@@ -45,8 +45,8 @@ std::int16_t convert_file(const std::string& input_name, bool standard_input,
 
 }  // namespace
 
-std::int16_t run(std::span<const std::string_view> args,
-                 std::optional<std::string_view> monops_env, io::Console& console) {
+std::int16_t run(std::span<const std::string_view> args, std::optional<std::string_view> monops_env,
+                 io::Console& console) {
   OptionRecord options;
   const ScanResult scan = scan_arguments(args.empty() ? args : args.subspan(1), options);
   switch (scan.action) {
@@ -79,16 +79,12 @@ std::int16_t run(std::span<const std::string_view> args,
 
   const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
   const std::string output(output_name.value_or(""));
-  // Standard input is read as it comes: no file of ours can be it.
-  const std::optional<std::string> input_file =
-      scan.standard_input ? std::nullopt : std::optional<std::string>(input);
-  if (output_name && output_is_an_input(output, input_file, prolog)) {
+  if (output_name && output_is_an_input(output, input, scan.standard_input, prolog)) {
     console.error({"Output file ", output, " is an input file\n"});
     return 1;
   }
   if (options.dump == 0 && !prolog.path) {
-    // Intended: no period, unlike the other messages; scripts match this exact text.
-    console.error({"Unable to open PostScript header file '", prolog.name, "'\n"});
+    postscript::report_missing_prolog(console, prolog.name);
     return 1;
   }
   if (!output_name) {

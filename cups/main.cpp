@@ -35,19 +35,15 @@ constexpr std::string_view kPrologName = "monops.ps";
 std::optional<std::string> find_prolog() {
   const auto dir = io::executable_directory();
   if (!dir) return std::nullopt;
-  for (const std::string& path : {*dir + "/" + std::string(kPrologName),
-                                  *dir + "/../../../share/monops/" + std::string(kPrologName)}) {
-    if (io::readable(path)) return path;
-  }
-  return std::nullopt;
+  const std::string name(kPrologName);
+  return io::first_readable({*dir + "/" + name, *dir + "/../../../share/monops/" + name});
 }
 
 // A PostScript number with six decimals: enough for a scale accurate to far better than 0.5 %
 // (the interpreter keeps reals to about seven digits anyway).
 std::string number(double value) {
   char text[64];
-  const auto result =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
   return {text, result.ptr};
 }
 
@@ -96,7 +92,7 @@ int main(int argc, char** argv) {
 
   const auto prolog_path = find_prolog();
   if (!prolog_path) {
-    console.error({"Unable to open PostScript header file '", kPrologName, "'\n"});
+    postscript::report_missing_prolog(console, kPrologName);
     return 1;
   }
 

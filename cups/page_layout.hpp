@@ -30,7 +30,15 @@ enum class Scaling {
 };
 
 enum class Position {
-  kCenter, kTop, kBottom, kLeft, kRight, kTopLeft, kTopRight, kBottomLeft, kBottomRight,
+  kCenter,
+  kTop,
+  kBottom,
+  kLeft,
+  kRight,
+  kTopLeft,
+  kTopRight,
+  kBottomLeft,
+  kBottomRight,
 };
 
 struct Sizing {

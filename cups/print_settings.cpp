@@ -132,11 +132,16 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
       !percent_option("natural-scaling", Scaling::kNaturalPercent)) {
     if (const char* value = options.get("print-scaling")) {
       const std::string_view v(value);
-      if (v == "none") s.sizing.scaling = Scaling::kNone;
-      else if (v == "fit") s.sizing.scaling = Scaling::kFit;
-      else if (v == "fill") s.sizing.scaling = Scaling::kFill;
-      else if (v == "auto" || v == "auto-fit") s.sizing.scaling = Scaling::kAutoFit;
-      else s.notes.push_back("print-scaling=" + std::string(v) + " is unknown");
+      if (v == "none")
+        s.sizing.scaling = Scaling::kNone;
+      else if (v == "fit")
+        s.sizing.scaling = Scaling::kFit;
+      else if (v == "fill")
+        s.sizing.scaling = Scaling::kFill;
+      else if (v == "auto" || v == "auto-fit")
+        s.sizing.scaling = Scaling::kAutoFit;
+      else
+        s.notes.push_back("print-scaling=" + std::string(v) + " is unknown");
     } else if (const char* fit = options.get("fit-to-page"); fit && is_true(fit)) {
       s.sizing.scaling = Scaling::kFit;
     }
@@ -147,10 +152,14 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
       std::string_view name;
       Position position;
     } kPositions[] = {
-        {"center", Position::kCenter},         {"top", Position::kTop},
-        {"bottom", Position::kBottom},         {"left", Position::kLeft},
-        {"right", Position::kRight},           {"top-left", Position::kTopLeft},
-        {"top-right", Position::kTopRight},    {"bottom-left", Position::kBottomLeft},
+        {"center", Position::kCenter},
+        {"top", Position::kTop},
+        {"bottom", Position::kBottom},
+        {"left", Position::kLeft},
+        {"right", Position::kRight},
+        {"top-left", Position::kTopLeft},
+        {"top-right", Position::kTopRight},
+        {"bottom-left", Position::kBottomLeft},
         {"bottom-right", Position::kBottomRight},
     };
     bool known = false;

@@ -11,12 +11,12 @@
 namespace monops::cups {
 
 struct PrintSettings {
-  Page page;                // from the PPD, else the media option, else Letter
-  std::string page_name;    // the size's name, for the log
+  Page page;              // from the PPD, else the media option, else Letter
+  std::string page_name;  // the size's name, for the log
   Sizing sizing;
-  double printer_dpi = 300; // the PPD's resolution: the dpi of a file that gives none
-  double ppi = 0;           // the ppi option: the file's dpi taken as this (0: not given)
-  bool invert = false;      // the monops-invert option
+  double printer_dpi = 300;        // the PPD's resolution: the dpi of a file that gives none
+  double ppi = 0;                  // the ppi option: the file's dpi taken as this (0: not given)
+  bool invert = false;             // the monops-invert option
   std::vector<std::string> notes;  // options that were given but could not be used, for the log
 };
 

@@ -43,6 +43,13 @@ bool readable(const std::string& path) {
   return true;
 }
 
+std::optional<std::string> first_readable(std::initializer_list<std::string> paths) {
+  for (const std::string& path : paths) {
+    if (readable(path)) return path;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> executable_directory() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

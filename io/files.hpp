@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,9 @@ bool same_file(const std::string& a, const std::string& b);
 
 // True when `path` names something that can be opened for reading.
 bool readable(const std::string& path);
+
+// The first of `paths` that can be opened for reading, or none.
+std::optional<std::string> first_readable(std::initializer_list<std::string> paths);
 
 // The directory holding the running executable, or none when the system cannot say.
 std::optional<std::string> executable_directory();

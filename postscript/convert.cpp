@@ -25,8 +25,7 @@ bool prolog_copied(CopyStatus status, CopyStatus wanted, const PrologCopier& pro
   if (status == wanted) return true;
   switch (status) {
     case CopyStatus::kCannotOpen:
-      // Intended: no period, unlike the other messages; scripts match this exact text.
-      console.error({"Unable to open PostScript header file '", prolog.name(), "'\n"});
+      report_missing_prolog(console, prolog.name());
       break;
     case CopyStatus::kReadError:
       console.error({"Error reading PostScript header file '", prolog.name(), "'.\n"});
@@ -41,6 +40,11 @@ bool prolog_copied(CopyStatus status, CopyStatus wanted, const PrologCopier& pro
 }
 
 }  // namespace
+
+void report_missing_prolog(io::Console& console, std::string_view name) {
+  // Intended: no period, unlike the other messages; scripts match this exact text.
+  console.error({"Unable to open PostScript header file '", name, "'\n"});
+}
 
 std::int16_t describe(io::ByteSource& input, std::string_view input_name, io::Console& console) {
   pcx::PcxHeader header;

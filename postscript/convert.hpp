@@ -36,6 +36,9 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, const J
 std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionRecord& options,
                      PrologCopier& prolog, io::TextWriter& out, io::Console& console);
 
+// Reports that the prolog called `name` cannot be opened (or was not found).
+void report_missing_prolog(io::Console& console, std::string_view name);
+
 // Describes the header of the PCX file open as `input` on the console's standard output.
 // Returns 1, also after a complete report.
 std::int16_t describe(io::ByteSource& input, std::string_view input_name, io::Console& console);

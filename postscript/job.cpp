@@ -8,8 +8,9 @@
 namespace monops::postscript {
 
 void format_bounding_box(const BoundingBox& box, HeldLine& line) {
-  // At most 15 + 4 x 20 + 3 + 1 = 99 characters, the held line's capacity.
-  char text[HeldLine::kCapacity] = "%%BoundingBox: ";
+  // At most 15 + 4 x 20 + 3 + 1 = 99 characters, the held line's capacity; the buffer has room
+  // to spare so that no number can run past it.
+  char text[128] = "%%BoundingBox: ";
   char* at = text + 15;
   char* const end = text + sizeof text;
   const std::int64_t values[] = {box.left, box.bottom, box.right, box.top};

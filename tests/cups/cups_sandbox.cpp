@@ -30,8 +30,8 @@ test::RunResult run(const std::string& program, const std::vector<std::string>& 
 CupsTree::CupsTree() : root_(dir_ / "root") {
   // cupsd, started as root, runs its filters as the user lp: the tree must be readable.
   ::chmod(dir_.path().c_str(), 0755);
-  for (const char* sub : {"root/ppd", "bin/filter", "bin/backend", "state", "cache", "spool/tmp",
-                          "log", "out"}) {
+  for (const char* sub :
+       {"root/ppd", "bin/filter", "bin/backend", "state", "cache", "spool/tmp", "log", "out"}) {
     fs::create_directories(dir_ / sub);
   }
   ::chmod(path("out").c_str(), 01777);
@@ -42,7 +42,8 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
     const std::string name = entry.path().filename().string();
     if (name == "filter" || name == "backend") {
       for (const auto& file : fs::directory_iterator(entry.path())) {
-        fs::create_symlink(file.path(), dir_ / ("bin/" + name + "/" + file.path().filename().string()));
+        fs::create_symlink(file.path(),
+                           dir_ / ("bin/" + name + "/" + file.path().filename().string()));
       }
     } else {
       fs::create_symlink(entry.path(), dir_ / ("bin/" + name));
@@ -58,16 +59,16 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
                                      "\nCacheDir " + path("cache") + "\nRequestRoot " +
                                      path("spool") + "\nTempDir " + path("spool/tmp") +
                                      "\nErrorLog " + path("log/error_log") + "\nAccessLog " +
-                                     path("log/access_log") + "\nPageLog " +
-                                     path("log/page_log") + "\nFileDevice Yes\n");
+                                     path("log/access_log") + "\nPageLog " + path("log/page_log") +
+                                     "\nFileDevice Yes\n");
 }
 
 test::RunResult CupsTree::cupsfilter(const std::string& file,
                                      const std::vector<std::string>& options,
                                      const std::string& mime_type,
                                      const std::vector<std::string>& extra) const {
-  std::vector<std::string> args = {"-c", files_conf(), "-p",
-                                   test::data_dir() + "/cups/generic-ps.ppd", "-m", mime_type};
+  std::vector<std::string> args = {
+      "-c", files_conf(), "-p", test::data_dir() + "/cups/generic-ps.ppd", "-m", mime_type};
   for (const std::string& o : options) args.insert(args.end(), {"-o", o});
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(file);

@@ -25,12 +25,11 @@ class RealCupsd : public testing::Test {
     if (!render::tools()) GTEST_SKIP() << "the drawing and decoding tools are not installed";
     cupsd_ = std::make_unique<Cupsd>(tree_);
     ASSERT_TRUE(cupsd_->running()) << cupsd_->startup_error();
-    const test::RunResult added =
-        run(MONOPS_LPADMIN,
-            {"-h", cupsd_->server(), "-p", "office", "-E", "-v", "file://" + tree_.path("out/job.ps"),
-             "-P", test::data_dir() + "/cups/generic-ps.ppd", "-o",
-             "printer-error-policy=abort-job"},
-            tree_.path(""));
+    const test::RunResult added = run(
+        MONOPS_LPADMIN,
+        {"-h", cupsd_->server(), "-p", "office", "-E", "-v", "file://" + tree_.path("out/job.ps"),
+         "-P", test::data_dir() + "/cups/generic-ps.ppd", "-o", "printer-error-policy=abort-job"},
+        tree_.path(""));
     ASSERT_EQ(added.status, 0) << added.err;
   }
 
@@ -88,8 +87,7 @@ class RealCupsd : public testing::Test {
     ASSERT_FALSE(job.empty());
     test::write_file(tree_.path("drawn.ps"), job);
     std::string error;
-    const auto reference =
-        render::decode_reference(render::corpus_dir(), kFile, 1, false, error);
+    const auto reference = render::decode_reference(render::corpus_dir(), kFile, 1, false, error);
     ASSERT_TRUE(reference) << error;
     render::Geometry g;
     g.kx_percent2 = g.ky_percent2 = 10000;
@@ -130,10 +128,9 @@ TEST_F(RealCupsd, PrintsPcxFilesStopsCutOnesAndLeavesOtherTypesAlone) {
   EXPECT_NE(cut_log.find("Unable to read row "), std::string::npos) << cut_log;
   EXPECT_EQ(cut_log.find("Job completed."), std::string::npos) << cut_log;
 
-  const test::RunResult png = run(render::tools()->gm,
-                                  {"convert", render::corpus_dir() + "/" + kFile,
-                                   tree_.path("scan.png")},
-                                  tree_.path(""));
+  const test::RunResult png =
+      run(render::tools()->gm,
+          {"convert", render::corpus_dir() + "/" + kFile, tree_.path("scan.png")}, tree_.path(""));
   ASSERT_EQ(png.status, 0) << png.err;
   const int other = print(tree_.path("scan.png"));
   const std::string other_log = job_log(other);

@@ -16,9 +16,9 @@ namespace {
 
 using render::CorpusFile;
 
-#define MONOPS_NEED_CUPSFILTER()                                                      \
-  if (std::string(MONOPS_CUPSFILTER).empty() || !render::tools()) {                   \
-    GTEST_SKIP() << "cupsfilter, or the drawing and decoding tools, not installed";   \
+#define MONOPS_NEED_CUPSFILTER()                                                    \
+  if (std::string(MONOPS_CUPSFILTER).empty() || !render::tools()) {                 \
+    GTEST_SKIP() << "cupsfilter, or the drawing and decoding tools, not installed"; \
   }
 
 const CorpusFile& corpus_file(const std::string& name) {
@@ -51,22 +51,64 @@ TEST(Cupsfilter, PrintsThePictureWhereTheOptionsPutIt) {
   const Case kCases[] = {
       // 306 x 198 pixels at 72 dpi: its natural size fits, centred in 576 x 756.
       {"natural_centred", "text_r72.gs-pcxmono-r72.pcx", {}, 612, 792, 72, 153, 297, 1},
-      {"twice_natural_bottom_left", "odd_13x5.gs-pcxmono-r72.pcx",
-       {"natural-scaling=200", "position=bottom-left"}, 612, 792, 72, 18, 18, 2},
+      {"twice_natural_bottom_left",
+       "odd_13x5.gs-pcxmono-r72.pcx",
+       {"natural-scaling=200", "position=bottom-left"},
+       612,
+       792,
+       72,
+       18,
+       18,
+       2},
       // 576 / 306 points per pixel: edges within a device pixel.
-      {"fit_to_page", "text_r72.gs-pcxmono-r72.pcx", {"fit-to-page"}, 612, 792, 72, 18,
-       209.647059, 576.0 / 306},
-      {"ppi_top_right", "text_r72.gs-pcxmono-r72.pcx", {"ppi=144", "position=top-right"}, 612,
-       792, 144, 441, 675, 0.5},
+      {"fit_to_page",
+       "text_r72.gs-pcxmono-r72.pcx",
+       {"fit-to-page"},
+       612,
+       792,
+       72,
+       18,
+       209.647059,
+       576.0 / 306},
+      {"ppi_top_right",
+       "text_r72.gs-pcxmono-r72.pcx",
+       {"ppi=144", "position=top-right"},
+       612,
+       792,
+       144,
+       441,
+       675,
+       0.5},
       // No dpi in the file: the printer's 300, so one pixel per dot at 300 dpi.
       {"printer_dpi", "text_r72.gm.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
-      {"raw_rows_inverted_top_left", "odd_13x5.gm-none.pcx",
-       {"monops-invert", "position=top-left"}, 612, 792, 300, 18, 772.8, 0.24, true},
-      {"a4_none_bottom_right", "text_r72.ppmtopcx.pcx",
-       {"PageSize=A4", "print-scaling=none", "position=bottom-right", "ppi=72"}, 595, 842, 72,
-       271, 18, 1},
-      {"half_the_area", "text_r72.pil-1.pcx", {"scaling=50", "ppi=72"}, 612, 792, 72, 162,
-       302.823529, 288.0 / 306},
+      {"raw_rows_inverted_top_left",
+       "odd_13x5.gm-none.pcx",
+       {"monops-invert", "position=top-left"},
+       612,
+       792,
+       300,
+       18,
+       772.8,
+       0.24,
+       true},
+      {"a4_none_bottom_right",
+       "text_r72.ppmtopcx.pcx",
+       {"PageSize=A4", "print-scaling=none", "position=bottom-right", "ppi=72"},
+       595,
+       842,
+       72,
+       271,
+       18,
+       1},
+      {"half_the_area",
+       "text_r72.pil-1.pcx",
+       {"scaling=50", "ppi=72"},
+       612,
+       792,
+       72,
+       162,
+       302.823529,
+       288.0 / 306},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -80,12 +122,13 @@ TEST(Cupsfilter, PrintsThePictureWhereTheOptionsPutIt) {
 
     const CorpusFile& f = corpus_file(c.file);
     std::string error;
-    const auto reference = render::decode_reference(render::corpus_dir(), f.name, f.encoding,
-                                                    f.white_first(), error);
+    const auto reference =
+        render::decode_reference(render::corpus_dir(), f.name, f.encoding, f.white_first(), error);
     ASSERT_TRUE(reference) << error;
     const double dots = c.res / 72.0;
     render::Geometry g;
-    g.kx_percent2 = g.ky_percent2 = static_cast<int>(std::lround(c.points_per_pixel * dots * 10000));
+    g.kx_percent2 = g.ky_percent2 =
+        static_cast<int>(std::lround(c.points_per_pixel * dots * 10000));
     g.ox = c.x * dots;
     g.oy = c.y * dots;
     g.columns = f.width();
@@ -100,8 +143,8 @@ TEST(Cupsfilter, PrintsThePictureWhereTheOptionsPutIt) {
 
 // The filters CUPS would run for a file: the rules decide by the bytes alone.
 std::string filters_for(const CupsTree& tree, const std::string& file) {
-  const test::RunResult r = tree.cupsfilter(file, {}, "application/vnd.cups-postscript",
-                                            {"--list-filters"});
+  const test::RunResult r =
+      tree.cupsfilter(file, {}, "application/vnd.cups-postscript", {"--list-filters"});
   return r.out + (r.status == 0 ? "" : " (status " + std::to_string(r.status) + ")");
 }
 
@@ -115,10 +158,10 @@ TEST(Cupsfilter, TypesPcxFilesByTheirBytesOnly) {
 
   // A PNG named .pcx, text that begins with a line feed (0x0A, as PCX does), and a header
   // of an unknown version are not PCX files.
-  const test::RunResult png = run(render::tools()->gm,
-                                  {"convert", render::corpus_dir() + "/odd_13x5.gm.pcx",
-                                   "png:" + tree.path("png.pcx")},
-                                  tree.path(""));
+  const test::RunResult png =
+      run(render::tools()->gm,
+          {"convert", render::corpus_dir() + "/odd_13x5.gm.pcx", "png:" + tree.path("png.pcx")},
+          tree.path(""));
   ASSERT_EQ(png.status, 0) << png.err;
   ASSERT_EQ(test::read_file(tree.path("png.pcx")).substr(1, 3), "PNG");
   test::write_file(tree.path("text"), "\n5 lines of text follow.\n\x01\x01\x01\n");
@@ -127,15 +170,17 @@ TEST(Cupsfilter, TypesPcxFilesByTheirBytesOnly) {
   test::write_file(tree.path("version9"), header);
   for (const char* name : {"png.pcx", "text", "version9"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(filters_for(tree, name).find("pcxtops"), std::string::npos) << filters_for(tree, name);
+    EXPECT_EQ(filters_for(tree, name).find("pcxtops"), std::string::npos)
+        << filters_for(tree, name);
   }
 }
 
 TEST(Cupsfilter, TruncatedFileFailsWithAnErrorLine) {
   MONOPS_NEED_CUPSFILTER();
   CupsTree tree;
-  test::write_file(tree.path("cut"),
-                   test::read_file(render::corpus_dir() + "/text_r72.gs-pcxmono-r72.pcx").substr(0, 900));
+  test::write_file(
+      tree.path("cut"),
+      test::read_file(render::corpus_dir() + "/text_r72.gs-pcxmono-r72.pcx").substr(0, 900));
   const test::RunResult r = tree.cupsfilter("cut", {});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("ERROR: Unable to read row "), std::string::npos) << r.err;

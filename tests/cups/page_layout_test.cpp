@@ -1,9 +1,9 @@
 // Where the filter puts an image: every sizing mode and position, on Letter and A4, portrait
 // and landscape, with and without a printable margin, against boxes worked out by hand.
 
-#include <gtest/gtest.h>
-
 #include "cups/page_layout.hpp"
+
+#include <gtest/gtest.h>
 
 namespace monops::cups {
 namespace {
@@ -35,17 +35,42 @@ TEST(PlaceImage, EveryModeAndPosition) {
       {"fit", kLetter, w, h, {Scaling::kFit}, {18, 209.647059, 594, 582.352941}},
       // 756 / 198 covers the height; the width overflows both sides alike.
       {"fill", kLetter, w, h, {Scaling::kFill}, {-278.181818, 18, 890.181818, 774}},
-      {"half_the_area", kLetter, w, h, {Scaling::kAreaPercent, 50}, {162, 302.823529, 450, 489.176471}},
+      {"half_the_area",
+       kLetter,
+       w,
+       h,
+       {Scaling::kAreaPercent, 50},
+       {162, 302.823529, 450, 489.176471}},
       {"twice_natural", kLetter, w, h, {Scaling::kNaturalPercent, 200}, {0, 198, 612, 594}},
       {"top_left", kLetter, w, h, {Scaling::kNone, 100, Position::kTopLeft}, {18, 576, 324, 774}},
       {"top", kLetter, w, h, {Scaling::kNone, 100, Position::kTop}, {153, 576, 459, 774}},
-      {"top_right", kLetter, w, h, {Scaling::kNone, 100, Position::kTopRight}, {288, 576, 594, 774}},
+      {"top_right",
+       kLetter,
+       w,
+       h,
+       {Scaling::kNone, 100, Position::kTopRight},
+       {288, 576, 594, 774}},
       {"left", kLetter, w, h, {Scaling::kNone, 100, Position::kLeft}, {18, 297, 324, 495}},
       {"right", kLetter, w, h, {Scaling::kNone, 100, Position::kRight}, {288, 297, 594, 495}},
-      {"bottom_left", kLetter, w, h, {Scaling::kNone, 100, Position::kBottomLeft}, {18, 18, 324, 216}},
+      {"bottom_left",
+       kLetter,
+       w,
+       h,
+       {Scaling::kNone, 100, Position::kBottomLeft},
+       {18, 18, 324, 216}},
       {"bottom", kLetter, w, h, {Scaling::kNone, 100, Position::kBottom}, {153, 18, 459, 216}},
-      {"bottom_right", kLetter, w, h, {Scaling::kNone, 100, Position::kBottomRight}, {288, 18, 594, 216}},
-      {"fit_top_left", kLetter, w, h, {Scaling::kFit, 100, Position::kTopLeft}, {18, 401.294118, 594, 774}},
+      {"bottom_right",
+       kLetter,
+       w,
+       h,
+       {Scaling::kNone, 100, Position::kBottomRight},
+       {288, 18, 594, 216}},
+      {"fit_top_left",
+       kLetter,
+       w,
+       h,
+       {Scaling::kFit, 100, Position::kTopLeft},
+       {18, 401.294118, 594, 774}},
       // A4 without a margin: a picture larger than the page is shrunk to fit by default...
       {"a4_auto_fit_shrinks", kA4, 1000, 500, {}, {0, 272.25, 595, 569.75}},
       // ...but printed at its natural size with print-scaling=none, overflowing the page.
@@ -55,7 +80,11 @@ TEST(PlaceImage, EveryModeAndPosition) {
       {"landscape_fit", kLetterLandscape, w, h, {Scaling::kFit}, {18, 61.411765, 774, 550.588235}},
       {"landscape_auto_fit", kLetterLandscape, w, h, {}, {243, 207, 549, 405}},
       {"a4_landscape_fill", kA4Landscape, w, h, {Scaling::kFill}, {-38.772727, 0, 880.772727, 595}},
-      {"a4_landscape_bottom_right", kA4Landscape, w, h, {Scaling::kAreaPercent, 25, Position::kBottomRight},
+      {"a4_landscape_bottom_right",
+       kA4Landscape,
+       w,
+       h,
+       {Scaling::kAreaPercent, 25, Position::kBottomRight},
        {842 - 210.5, 0, 842, 136.205882}},
   };
   for (const Case& c : kCases) {
