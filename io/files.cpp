@@ -23,6 +23,22 @@ int open_for_reading(const std::string& path) {
   return fd;
 }
 
+int open_regular_for_reading(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags == -1 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 int open_for_writing(const std::string& path) {
   int fd;
   do {
@@ -37,7 +53,7 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 bool readable(const std::string& path) {
-  const int fd = open_for_reading(path);
+  const int fd = open_regular_for_reading(path);
   if (fd < 0) return false;
   ::close(fd);
   return true;

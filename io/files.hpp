@@ -15,10 +15,16 @@ int open_for_writing(const std::string& path);
 // True when both names exist and name the same file (device and inode).
 bool same_file(const std::string& a, const std::string& b);
 
-// True when `path` names something that can be opened for reading.
+// Opens a regular file for reading; -1 for anything else (a FIFO, a device, a directory) and
+// when it cannot be opened. The open itself never waits: a FIFO is opened without blocking,
+// seen for what it is and closed, where a plain open would wait for a writer. The descriptor
+// returned blocks as usual.
+int open_regular_for_reading(const std::string& path);
+
+// True when `path` names a regular file that can be opened for reading.
 bool readable(const std::string& path);
 
-// The first of `paths` that can be opened for reading, or none.
+// The first of `paths` that is a regular file and can be opened for reading, or none.
 std::optional<std::string> first_readable(std::initializer_list<std::string> paths);
 
 // The directory holding the running executable, or none when the system cannot say.

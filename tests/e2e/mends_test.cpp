@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -255,6 +256,37 @@ TEST(PrologLookup, CurrentDirectoryThenExecutableDirectoryThenShare) {
   EXPECT_TRUE(ws.run(o).out.starts_with("%!PS beside\r\n"));
   ws.put("monops.ps", "%!PS local\n%%BoundingBox\n");
   EXPECT_TRUE(ws.run(o).out.starts_with("%!PS local\r\n"));
+}
+
+// A name that is not a regular file is passed over, and never waited on: a FIFO (whose plain
+// open waits for a writer that never comes) or a directory in the current directory, a FIFO
+// beside the executable.
+TEST(PrologLookup, PassesOverWhatIsNotARegularFileWithoutWaiting) {
+  TempDir root;
+  const std::string binary = install_binary(root / "prefix/bin/monops");
+  fs::create_directories(root / "prefix/share/monops");
+  write_file(root / "prefix/share/monops/monops.ps", "%!PS share\n%%BoundingBox\n");
+  Workspace ws("");
+  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
+  RunOptions o;
+  o.binary = binary;
+  o.args = {"p"};
+  o.timeout_seconds = 10;
+  const auto expect_share = [&](const char* why) {
+    SCOPED_TRACE(why);
+    const RunResult r = ws.run(o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("%!PS share\r\n")) << r.out.substr(0, 40);
+  };
+
+  ASSERT_EQ(::mkfifo(ws.path("monops.ps").c_str(), 0644), 0);
+  expect_share("a FIFO in the current directory");
+  ASSERT_EQ(::mkfifo((root / "prefix/bin/monops.ps").c_str(), 0644), 0);
+  expect_share("FIFOs in the current directory and beside the executable");
+  ASSERT_EQ(::unlink(ws.path("monops.ps").c_str()), 0);
+  fs::create_directory(ws.path("monops.ps"));
+  expect_share("a directory in the current directory");
 }
 
 }  // namespace
