@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,17 +26,6 @@
 namespace {
 
 using namespace monops;
-
-constexpr std::string_view kPrologName = "monops.ps";
-
-// Beside the filter (the build tree keeps a copy there), then where an install puts it: the
-// filter lives in <prefix>/lib/cups/filter, the prolog in <prefix>/share/monops.
-std::optional<std::string> find_prolog() {
-  const auto dir = io::executable_directory();
-  if (!dir) return std::nullopt;
-  const std::string name(kPrologName);
-  return io::first_readable({*dir + "/" + name, *dir + "/../../../share/monops/" + name});
-}
 
 // A PostScript number with six decimals: enough for a scale accurate to far better than 0.5 %
 // (the interpreter keeps reals to about seven digits anyway).
@@ -90,12 +78,6 @@ int main(int argc, char** argv) {
   const cups::PrintSettings settings = cups::read_settings(argv[5], std::getenv("PPD"));
   for (const std::string& note : settings.notes) log_line(err, "WARNING", note);
 
-  const auto prolog_path = find_prolog();
-  if (!prolog_path) {
-    postscript::report_missing_prolog(console, kPrologName);
-    return 1;
-  }
-
   const bool from_stdin = argc == 6;
   const std::string input_name = from_stdin ? "-" : argv[6];
   const int fd = from_stdin ? 0 : io::open_for_reading(input_name);
@@ -124,7 +106,8 @@ int main(int argc, char** argv) {
     return layout_over(area, image);
   };
 
-  postscript::PrologCopier prolog(postscript::Prolog{std::string(kPrologName), prolog_path});
+  // The prolog compiled into the filter: it needs no file beside it, wherever it is copied.
+  postscript::PrologCopier prolog(postscript::Prolog::builtin());
   int status = postscript::convert(input, input_name, request, prolog, out, console);
   if (!out.close()) {
     console.error({"Error writing standard output\n"});

@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "io/files.hpp"
+#include "postscript/builtin_prolog.hpp"
 
 namespace monops::postscript {
 
+Prolog Prolog::builtin() { return Prolog{"monops.ps", std::nullopt, builtin_prolog()}; }
+
 std::unique_ptr<io::ByteSource> open_prolog_file(const std::string& path) {
-  const int fd = io::open_for_reading(path);
+  const int fd = io::open_regular_for_reading(path);
   if (fd < 0) return nullptr;
   return std::make_unique<io::ByteSource>(fd);
 }
@@ -26,7 +29,11 @@ CopyStatus PrologCopier::copy_rest(io::TextWriter& out) { return copy(out, std::
 
 CopyStatus PrologCopier::copy(io::TextWriter& out, std::optional<std::string_view> marker) {
   if (!file_) {
-    if (prolog_.path) file_ = opener_(*prolog_.path);
+    if (prolog_.bytes) {
+      file_ = std::make_unique<io::ByteSource>(*prolog_.bytes);
+    } else if (prolog_.path) {
+      file_ = opener_(*prolog_.path);
+    }
     if (!file_) return CopyStatus::kCannotOpen;
     reader_.emplace(*file_);
   } else {

@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,11 +19,16 @@
 
 namespace monops::postscript {
 
-// The prolog a run reads: its name as messages give it ("monops.ps"), and the file the front
-// end's lookup found for it, if any.
+// The prolog a run reads: its name as messages give it ("monops.ps"), and where its text
+// comes from: bytes in memory when `bytes` is set (they must outlive the copier), else the file
+// the front end's lookup found for it, if any.
 struct Prolog {
   std::string name;
   std::optional<std::string> path;
+  std::optional<std::span<const std::uint8_t>> bytes = std::nullopt;
+
+  // The shipped prolog, compiled into the library (builtin_prolog.hpp).
+  static Prolog builtin();
 };
 
 // How a copy ended.
@@ -46,7 +53,8 @@ class HeldLine {
   std::size_t size_ = 0;
 };
 
-// Opens the prolog at `path` for reading, or gives none.
+// Opens the prolog at `path` for reading, or gives none; only a regular file is opened (a FIFO
+// is never waited on).
 using PrologOpener = std::function<std::unique_ptr<io::ByteSource>(const std::string& path)>;
 std::unique_ptr<io::ByteSource> open_prolog_file(const std::string& path);
 
@@ -64,7 +72,8 @@ class PrologCopier {
 
   // Copies pieces to `out` until one begins with `marker` (every piece is tested, also one
   // that continues a long line), which becomes the held line, unwritten: kMarker. Opens the
-  // file first; after kEnd or an error the file is closed, and a later call starts anew.
+  // file (or starts on the bytes) first; after kEnd or an error the file is closed, and a
+  // later call starts anew.
   CopyStatus copy_to_marker(io::TextWriter& out, std::string_view marker);
 
   // The piece the last copy_to_marker stopped at, for the caller to replace.

@@ -27,21 +27,33 @@ test::RunResult run(const std::string& program, const std::vector<std::string>& 
   return test::run_monops(o);
 }
 
+namespace {
+
+// The names this tree provides itself, which the system's copies (of an installed monops)
+// must not shadow: the filter, and the rules in the data dir's mime folder.
+bool ours(const std::string& name) {
+  return name == "pcxtops" || name == "monops.types" || name == "monops.convs";
+}
+
+}  // namespace
+
 CupsTree::CupsTree() : root_(dir_ / "root") {
-  // cupsd, started as root, runs its filters as the user lp: the tree must be readable.
+  // cupsd, started as root, runs its filters as the user lp: the tree must be readable, and
+  // hold what the filter needs (no link into a build tree that lp may not reach).
   ::chmod(dir_.path().c_str(), 0755);
-  for (const char* sub :
-       {"root/ppd", "bin/filter", "bin/backend", "state", "cache", "spool/tmp", "log", "out"}) {
+  for (const char* sub : {"root/ppd", "bin/filter", "bin/backend", "data/mime", "state", "cache",
+                          "spool/tmp", "log", "out"}) {
     fs::create_directories(dir_ / sub);
   }
   ::chmod(path("out").c_str(), 01777);
   // The system's filters, backends and helpers (cupsd starts every child through
-  // daemon/cups-exec), then pcxtops itself.
+  // daemon/cups-exec), but never an installed pcxtops, then a copy of the built one.
   const fs::path system = MONOPS_CUPS_SERVERBIN;
   for (const auto& entry : fs::directory_iterator(system)) {
     const std::string name = entry.path().filename().string();
     if (name == "filter" || name == "backend") {
       for (const auto& file : fs::directory_iterator(entry.path())) {
+        if (ours(file.path().filename().string())) continue;
         fs::create_symlink(file.path(),
                            dir_ / ("bin/" + name + "/" + file.path().filename().string()));
       }
@@ -49,18 +61,28 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
       fs::create_symlink(entry.path(), dir_ / ("bin/" + name));
     }
   }
-  // A link, so that the filter finds the prolog beside its real self in the build tree.
-  fs::create_symlink(MONOPS_PCXTOPS, dir_ / "bin/filter/pcxtops");
+  fs::copy_file(MONOPS_PCXTOPS, dir_ / "bin/filter/pcxtops");
+  // A data dir of the system's own (charsets, banners, its rules), without an installed
+  // monops' rules: the tree's rules are in its server root.
+  const fs::path data = MONOPS_CUPS_DATADIR;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "mime") fs::create_symlink(entry.path(), dir_ / ("data/" + name));
+  }
+  for (const auto& file : fs::directory_iterator(data / "mime")) {
+    const std::string name = file.path().filename().string();
+    if (!ours(name)) fs::copy_file(file.path(), dir_ / ("data/mime/" + name));
+  }
   for (const char* rules : {"monops.types", "monops.convs"}) {
     fs::copy_file(std::string(MONOPS_CUPS_SOURCE) + "/" + rules, root_ + "/" + rules);
   }
   test::write_file(files_conf(), "ServerRoot " + root_ + "\nServerBin " + path("bin") +
-                                     "\nDataDir /usr/share/cups\nStateDir " + path("state") +
-                                     "\nCacheDir " + path("cache") + "\nRequestRoot " +
-                                     path("spool") + "\nTempDir " + path("spool/tmp") +
-                                     "\nErrorLog " + path("log/error_log") + "\nAccessLog " +
-                                     path("log/access_log") + "\nPageLog " + path("log/page_log") +
-                                     "\nFileDevice Yes\n");
+                                     "\nDataDir " + path("data") + "\nStateDir " +
+                                     path("state") + "\nCacheDir " + path("cache") +
+                                     "\nRequestRoot " + path("spool") + "\nTempDir " +
+                                     path("spool/tmp") + "\nErrorLog " + path("log/error_log") +
+                                     "\nAccessLog " + path("log/access_log") + "\nPageLog " +
+                                     path("log/page_log") + "\nFileDevice Yes\n");
 }
 
 test::RunResult CupsTree::cupsfilter(const std::string& file,

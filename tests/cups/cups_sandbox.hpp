@@ -1,9 +1,12 @@
 #pragma once
 
 // A private CUPS installation for the filter's tests: a server root holding monops' typing and
-// conversion rules, a server bin whose filter folder holds the system's filters and pcxtops,
-// and the configuration that points CUPS at them. cupsfilter reads it; a cupsd can run on it,
-// listening on 127.0.0.1 only, and is stopped by its process id when the test ends.
+// conversion rules, a server bin whose filter folder holds the system's filters and a copy of
+// the built pcxtops, a data dir with the system's files, and the configuration that points
+// CUPS at them. What an installed monops put into the system (its filter, its rules) is left
+// out, so that the tests see the build's files only. The tree lies in a readable scratch
+// folder, for cupsd runs filters as lp. cupsfilter reads it; a cupsd can run on it, listening
+// on 127.0.0.1 only, and is stopped by its process id when the test ends.
 
 #include <sys/types.h>
 

@@ -1,78 +1,132 @@
 #!/usr/bin/env bash
-# cmake --install into a fresh prefix gives the documented layout, and the installed binary,
-# started from an unrelated directory, finds its prolog under share/monops and converts the
-# sample exactly as the build tree does.
-# With the CUPS filter built, its files are installed too, and CUPS's cupsfilter, using only
-# the installed filter and rules, prints the sample (named without an extension) at its
-# natural size in the middle of a Letter page.
+# cmake --install, staged with DESTDIR under a prefix given at install time, gives the
+# documented layout and nothing else: the program's files under the prefix, the CUPS filter
+# and its rules in CUPS's own folders whatever the prefix. The installed binary, started from
+# an unrelated directory, finds its prolog under share/monops and converts the sample exactly
+# as the build tree does, also after the whole tree has been moved elsewhere. The README's
+# Install section names every installed file.
+# With the CUPS filter built, CUPS's cupsfilter, using only the installed filter and rules (and
+# no prolog file anywhere), prints the sample (named without an extension) at its natural size
+# in the middle of a Letter page.
 # Usage: install_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR FILTER_BUILT(0|1)
+#                        [CUPS_SERVERBIN CUPS_DATADIR CUPS_PACKAGE]
 set -euo pipefail
 build=$1 built_binary=$2 source=$3 filter=${4:-0}
+cups_serverbin=${5:-} cups_datadir=${6:-} cups_package=${7:-}
 sample=$source/samples/text_r300.pcx
 . "$(dirname "$0")/common.sh"
 
-prefix=$scratch/prefix
-cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
+stage=$scratch/stage
+prefix=/opt/monops
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
   fail "cmake --install failed: $(cat "$scratch/install.log")"
+root=$stage$prefix
 
+# Every installed file, and what it must hold (empty: checked below or only present).
 declare -A installed=(
-  [bin/monops]=
-  [share/monops/monops.ps]=$source/postscript/monops.ps
-  [share/man/man1/monops.1.gz]=
-  [share/doc/monops/README.md]=$source/README.md
-  [share/doc/monops/copyright]=$source/docs/debian/copyright
-  [share/doc/monops/changelog.gz]=
-  [share/doc/monops/docs/text_r300.png]=$source/docs/text_r300.png
+  [$prefix/bin/monops]=
+  [$prefix/share/monops/monops.ps]=$source/postscript/monops.ps
+  [$prefix/share/man/man1/monops.1.gz]=
+  [$prefix/share/doc/monops/README.md]=$source/README.md
+  [$prefix/share/doc/monops/copyright]=$source/docs/debian/copyright
+  [$prefix/share/doc/monops/changelog.gz]=
+  [$prefix/share/doc/monops/docs/text_r300.png]=$source/docs/text_r300.png
 )
+if ((filter)); then
+  installed+=(
+    [$cups_serverbin/filter/pcxtops]=
+    [$cups_datadir/mime/monops.types]=$source/cups/monops.types
+    [$cups_datadir/mime/monops.convs]=$source/cups/monops.convs
+    [$prefix/share/man/man8/pcxtops.8.gz]=
+    [$prefix/share/doc/$cups_package/copyright]=$source/docs/debian/copyright
+    [$prefix/share/doc/$cups_package/changelog.gz]=
+  )
+fi
 for file in "${!installed[@]}"; do
-  [[ -f $prefix/$file ]] || fail "$file not installed"
+  [[ -f $stage$file ]] || fail "$file not installed"
   original=${installed[$file]}
-  [[ -z $original ]] || cmp "$original" "$prefix/$file" || fail "$file differs from $original"
+  [[ -z $original ]] || cmp "$original" "$stage$file" || fail "$file differs from $original"
 done
-[[ -x $prefix/bin/monops ]] || fail "bin/monops is not executable"
-gzip -dc "$prefix/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||
+(cd "$stage" && find . ! -type d | sed 's/^\.//' | sort) >"$scratch/files"
+printf '%s\n' "${!installed[@]}" | sort >"$scratch/expected"
+diff "$scratch/expected" "$scratch/files" >"$scratch/files.diff" ||
+  fail "the install is not the documented layout (< missing, > unexpected): $(cat "$scratch/files.diff")"
+
+# The README's Install section names each file: under the prefix by its relative name, the
+# CUPS files by their Debian folders.
+sed -n '/^## Install$/,/^## /p' "$source/README.md" >"$scratch/readme-install"
+for file in "${!installed[@]}"; do
+  case $file in
+    "$prefix"/*) named=${file#"$prefix"/} ;;
+    "$cups_serverbin"/*) named=/usr/lib/cups${file#"$cups_serverbin"} ;;
+    *) named=/usr/share/cups${file#"$cups_datadir"} ;;
+  esac
+  grep -qF "\`$named\`" "$scratch/readme-install" || fail "the README's Install section does not name $named"
+done
+
+[[ -x $root/bin/monops ]] || fail "bin/monops is not executable"
+gzip -dc "$root/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||
   fail "share/man/man1/monops.1.gz does not hold the manual page"
+if command -v readelf >/dev/null && readelf -d "$root/bin/monops" | grep -q 'libcups'; then
+  fail "bin/monops links libcups"
+fi
 
 # The job the build tree writes, from a directory without a prolog of its own.
 reference_job "$scratch/reference.ps"
 
 mkdir "$scratch/elsewhere"
-expect_job "$scratch/elsewhere" "$prefix/bin/monops" "$scratch/reference.ps"
+expect_job "$scratch/elsewhere" "$root/bin/monops" "$scratch/reference.ps"
 
 # The installed program's report works without a prolog at all.
-status=$(run_in "$scratch/elsewhere" "$scratch/report.txt" "$prefix/bin/monops" -d text_r300)
+status=$(run_in "$scratch/elsewhere" "$scratch/report.txt" "$root/bin/monops" -d text_r300)
 [[ $status == 1 ]] || fail "-d exited with $status, not 1"
 grep -aq $'^Image from (0, 0) to (1274, 824) pixels.\r$' "$scratch/report.txt" ||
   fail "-d did not describe the sample: $(cat "$scratch/report.txt")"
 
+# The tree still works once moved: the prolog is found relative to the binary.
+mv "$root" "$scratch/moved"
+root=$scratch/moved
+expect_job "$scratch/elsewhere" "$root/bin/monops" "$scratch/reference.ps"
+
+# Without its prolog file the installed program cannot write a job.
+rm "$root/share/monops/monops.ps"
+status=$(run_in "$scratch/elsewhere" "$scratch/none.ps" "$root/bin/monops" text_r300)
+[[ $status == 1 ]] || fail "without its prolog the installed binary exited with $status"
+[[ $(cat "$scratch/none.ps.err") == "Unable to open PostScript header file 'monops.ps'"$'\r' ]] ||
+  fail "without its prolog: $(cat "$scratch/none.ps.err")"
+[[ ! -s $scratch/none.ps ]] || fail "without its prolog the installed binary wrote a job"
+
 if ((filter)); then
-  for file in lib/cups/filter/pcxtops share/cups/mime/monops.types share/cups/mime/monops.convs \
-              share/man/man8/pcxtops.8.gz; do
-    [[ -f $prefix/$file ]] || fail "$file not installed"
-  done
-  [[ -x $prefix/lib/cups/filter/pcxtops ]] || fail "lib/cups/filter/pcxtops is not executable"
-  cmp "$source/cups/monops.types" "$prefix/share/cups/mime/monops.types" || fail "monops.types differs"
-  cmp "$source/cups/monops.convs" "$prefix/share/cups/mime/monops.convs" || fail "monops.convs differs"
-  gzip -dc "$prefix/share/man/man8/pcxtops.8.gz" | cmp "$source/docs/pcxtops.8" - ||
+  filter_bin=$stage$cups_serverbin/filter/pcxtops
+  [[ -x $filter_bin ]] || fail "$cups_serverbin/filter/pcxtops is not executable"
+  gzip -dc "$root/share/man/man8/pcxtops.8.gz" | cmp "$source/docs/pcxtops.8" - ||
     fail "share/man/man8/pcxtops.8.gz does not hold the filter's manual page"
-fi
-if command -v readelf >/dev/null && readelf -d "$prefix/bin/monops" | grep -q 'libcups'; then
-  fail "bin/monops links libcups"
 fi
 
 if ((filter)) && command -v cupsfilter >/dev/null && command -v gs >/dev/null; then
-  # A CUPS tree of the installed rules and filter beside the system's own filters.
+  # A CUPS tree of the installed rules and filter beside the system's own filters and data,
+  # without what an installed monops put there. No prolog file is left anywhere in the stage.
   serverbin=$(cups-config --serverbin 2>/dev/null || echo /usr/lib/cups)
-  mkdir -p "$scratch/cups/bin/filter"
+  datadir=$(cups-config --datadir 2>/dev/null || echo /usr/share/cups)
+  tree=$scratch/cups
+  mkdir -p "$tree/bin/filter" "$tree/data/mime"
   for f in "$serverbin"/*; do
-    [[ $(basename "$f") == filter ]] || ln -s "$f" "$scratch/cups/bin/"
+    [[ $(basename "$f") == filter ]] || ln -s "$f" "$tree/bin/"
   done
-  for f in "$serverbin"/filter/*; do ln -s "$f" "$scratch/cups/bin/filter/"; done
-  ln -s "$prefix/lib/cups/filter/pcxtops" "$scratch/cups/bin/filter/pcxtops"
-  printf 'ServerRoot %s\nServerBin %s\nDataDir /usr/share/cups\n' \
-    "$prefix/share/cups/mime" "$scratch/cups/bin" >"$scratch/cups/cups-files.conf"
+  for f in "$serverbin"/filter/*; do
+    [[ $(basename "$f") == pcxtops ]] || ln -s "$f" "$tree/bin/filter/"
+  done
+  cp "$filter_bin" "$tree/bin/filter/pcxtops"
+  for f in "$datadir"/*; do
+    [[ $(basename "$f") == mime ]] || ln -s "$f" "$tree/data/"
+  done
+  for f in "$datadir"/mime/*; do
+    case $(basename "$f") in monops.types | monops.convs) ;; *) cp "$f" "$tree/data/mime/" ;; esac
+  done
+  printf 'ServerRoot %s\nServerBin %s\nDataDir %s\n' \
+    "$stage$cups_datadir/mime" "$tree/bin" "$tree/data" >"$tree/cups-files.conf"
   cp "$sample" "$scratch/elsewhere/scan"
-  (cd "$scratch/elsewhere" && cupsfilter -c "$scratch/cups/cups-files.conf" \
+  (cd "$scratch/elsewhere" && cupsfilter -c "$tree/cups-files.conf" \
      -m application/vnd.cups-postscript scan >"$scratch/cups.ps" 2>"$scratch/cups.err") ||
     fail "cupsfilter failed: $(cat "$scratch/cups.err")"
   grep -q 'pcxtops (PID' "$scratch/cups.err" || fail "cupsfilter did not run pcxtops: $(cat "$scratch/cups.err")"
@@ -84,12 +138,4 @@ if ((filter)) && command -v cupsfilter >/dev/null && command -v gs >/dev/null; t
     fail "cupsfilter's page has the picture at $ink, not 153 297 459 495"
 fi
 
-# The prolog came from share/monops: without it the installed program cannot write a job.
-rm "$prefix/share/monops/monops.ps"
-status=$(run_in "$scratch/elsewhere" "$scratch/none.ps" "$prefix/bin/monops" text_r300)
-[[ $status == 1 ]] || fail "without its prolog the installed binary exited with $status"
-[[ $(cat "$scratch/none.ps.err") == "Unable to open PostScript header file 'monops.ps'"$'\r' ]] ||
-  fail "without its prolog: $(cat "$scratch/none.ps.err")"
-[[ ! -s $scratch/none.ps ]] || fail "without its prolog the installed binary wrote a job"
-
-echo "installed layout under $prefix converts the sample"
+echo "installed layout staged under $stage converts the sample"

@@ -6,6 +6,7 @@
 
 #include "files.hpp"
 #include "pcx_builder.hpp"
+#include "postscript/builtin_prolog.hpp"
 #include "postscript/convert.hpp"
 #include "postscript/prolog.hpp"
 
@@ -151,6 +152,36 @@ TEST(Copier, ConvertReportsEachStatusInItsOwnWords) {
     EXPECT_EQ(err.text, c.err);
     EXPECT_EQ(job.text, c.text);
   }
+}
+
+// The built-in prolog is the shipped file byte for byte, and the copier reads it from memory
+// as it reads the file: the same job text, never an opener call.
+TEST(BuiltinProlog, IsTheShippedFileAndCopiesLikeIt) {
+  const std::string shipped = test::read_file(MONOPS_PROLOG_SOURCE);
+  const auto bytes = builtin_prolog();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), shipped);
+
+  const auto copy = [](PrologCopier& copier) {
+    io::StringSink sink;
+    io::TextWriter out(sink);
+    EXPECT_EQ(copier.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kMarker);
+    copier.held_line().assign("%%BoundingBox: 1 2 3 4\n");
+    EXPECT_EQ(copier.copy_rest(out), CopyStatus::kEnd);
+    out.flush();
+    return sink.text;
+  };
+  int opens = 0;
+  PrologCopier builtin(Prolog::builtin(), [&](const std::string&) {
+    ++opens;
+    return std::unique_ptr<io::ByteSource>();
+  });
+  EXPECT_EQ(builtin.name(), "monops.ps");
+  PrologCopier file(Prolog{"monops.ps", MONOPS_PROLOG_SOURCE});
+  const std::string from_file = copy(file);
+  EXPECT_NE(from_file.find("\r\n%%BoundingBox: 1 2 3 4\r\n"), std::string::npos);
+  EXPECT_EQ(copy(builtin), from_file);
+  EXPECT_EQ(copy(builtin), from_file) << "a second run starts again from the first byte";
+  EXPECT_EQ(opens, 0);
 }
 
 TEST(Copier, NulBytesAndCtrlZPassAsText) {
