@@ -12,6 +12,9 @@
 set -euo pipefail
 build=$1 built_binary=$2 source=$3 version=$4 filter=${5:-0}
 cups_serverbin=${6:-/usr/lib/cups} cups_datadir=${7:-/usr/share/cups} cups_package=${8:-monops-cups}
+# CUPS's folders given relative (a cache override) are taken under the packages' prefix.
+[[ $cups_serverbin == /* ]] || cups_serverbin=/usr/$cups_serverbin
+[[ $cups_datadir == /* ]] || cups_datadir=/usr/$cups_datadir
 sample=$source/samples/text_r300.pcx
 for tool in cpack dpkg dpkg-deb; do
   command -v "$tool" >/dev/null || { echo "$tool not found: skipped"; exit 77; }

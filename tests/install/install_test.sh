@@ -21,6 +21,9 @@ prefix=/opt/monops
 DESTDIR=$stage cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" ||
   fail "cmake --install failed: $(cat "$scratch/install.log")"
 root=$stage$prefix
+# CUPS's folders given relative (a cache override) are taken under the prefix.
+[[ -z $cups_serverbin || $cups_serverbin == /* ]] || cups_serverbin=$prefix/$cups_serverbin
+[[ -z $cups_datadir || $cups_datadir == /* ]] || cups_datadir=$prefix/$cups_datadir
 
 # Every installed file, and what it must hold (empty: checked below or only present).
 declare -A installed=(
@@ -57,9 +60,9 @@ diff "$scratch/expected" "$scratch/files" >"$scratch/files.diff" ||
 sed -n '/^## Install$/,/^## /p' "$source/README.md" >"$scratch/readme-install"
 for file in "${!installed[@]}"; do
   case $file in
-    "$prefix"/*) named=${file#"$prefix"/} ;;
-    "$cups_serverbin"/*) named=/usr/lib/cups${file#"$cups_serverbin"} ;;
-    *) named=/usr/share/cups${file#"$cups_datadir"} ;;
+    "$cups_serverbin"/filter/*) named=/usr/lib/cups${file#"$cups_serverbin"} ;;
+    "$cups_datadir"/mime/*) named=/usr/share/cups${file#"$cups_datadir"} ;;
+    *) named=${file#"$prefix"/} ;;
   esac
   grep -qF "\`$named\`" "$scratch/readme-install" || fail "the README's Install section does not name $named"
 done
