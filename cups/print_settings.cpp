@@ -1,6 +1,7 @@
 #include "cups/print_settings.hpp"
 
 #include <cups/cups.h>
+#include <strings.h>
 
 #include <cctype>
 #include <charconv>
@@ -83,6 +84,7 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
     s.page.printable = {size->left, size->bottom, size->right, size->top};
     s.page_name = size->name;
   }
+  if (ppd->landscape > 0) s.landscape = Orientation::kLandscape;
   // The resolution chosen for the job, else the printer's default.
   const char* resolution = nullptr;
   if (const ppd_choice_t* chosen = ppdFindMarkedChoice(ppd.get(), "Resolution")) {
@@ -92,6 +94,29 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
   }
   if (resolution) {
     if (const double dpi = leading_number(resolution); dpi > 0) s.printer_dpi = dpi;
+  }
+}
+
+// The orientation as CUPS's filters read it, pstops among them: on a PostScript queue pstops
+// turns the page after this filter, so the two must agree. "landscape", unless it is "no",
+// "off" or "false", turns the page as the printer's landscape does and outweighs
+// orientation-requested, whose leading integer counts: 4, 5 or 6 turn the page; 3 and 7
+// ("none") leave it upright.
+void read_orientation(const OptionList& options, PrintSettings& s) {
+  if (const char* value = options.get("landscape")) {
+    const bool off = strcasecmp(value, "no") == 0 || strcasecmp(value, "off") == 0 ||
+                     strcasecmp(value, "false") == 0;
+    if (!off) s.orientation = s.landscape;
+    return;
+  }
+  const char* value = options.get("orientation-requested");
+  if (!value) return;
+  int requested = 0;
+  std::from_chars(value, value + std::strlen(value), requested);
+  if (requested >= 4 && requested <= 6) {
+    s.orientation = static_cast<Orientation>(requested);
+  } else if (requested != 3 && requested != 7) {
+    s.notes.push_back(std::string("orientation-requested=") + value + " is not 3 to 7");
   }
 }
 
@@ -171,6 +196,8 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
     }
     if (!known) s.notes.push_back(std::string("position=") + value + " is unknown");
   }
+
+  read_orientation(options, s);
 
   if (const char* value = options.get("ppi")) {
     s.ppi = leading_number(value);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cups/orientation.hpp"
 #include "cups/page_layout.hpp"
 
 namespace monops::cups {
@@ -14,6 +15,10 @@ struct PrintSettings {
   Page page;              // from the PPD, else the media option, else Letter
   std::string page_name;  // the size's name, for the log
   Sizing sizing;
+  Orientation orientation = Orientation::kPortrait;  // landscape or orientation-requested
+  // What "landscape" means on this printer: the PPD's LandscapeOrientation, -90 unless it
+  // says Plus90 (as CUPS reads it).
+  Orientation landscape = Orientation::kReverseLandscape;
   double printer_dpi = 300;        // the PPD's resolution: the dpi of a file that gives none
   double ppi = 0;                  // the ppi option: the file's dpi taken as this (0: not given)
   bool invert = false;             // the monops-invert option

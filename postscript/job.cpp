@@ -48,6 +48,10 @@ void write_definitions(io::TextWriter& out, std::uint16_t width, std::uint16_t h
   define(out, "scy", layout.scy, " 100 div def\n");
   define(out, "scx", layout.scx, " 100 div def\n");
   define(out, "scg", layout.scg, " 100 div def\n\n");
+  if (!layout.setup.empty()) {
+    out.put(layout.setup);
+    out.put("\n");
+  }
   out.put("scaleit\nimagedata\n\n");
 }
 

@@ -15,8 +15,8 @@ namespace monops::postscript {
 // "%%BoundingBox: left bottom right top" and a line feed, in place of the prolog's own line.
 void format_bounding_box(const BoundingBox& box, HeldLine& line);
 
-// The nine parameter definitions that the prolog's procedures read, then the calls of
-// scaleit and imagedata and the empty line before the rows.
+// The nine parameter definitions that the prolog's procedures read, the layout's setup if
+// it has one, then the calls of scaleit and imagedata and the empty line before the rows.
 void write_definitions(io::TextWriter& out, std::uint16_t width, std::uint16_t height,
                        std::uint8_t bits_per_pixel, const Layout& layout);
 

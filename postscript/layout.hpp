@@ -21,9 +21,12 @@ struct ImageInfo {
 
 // The numbers the job's definitions give the prolog, as PostScript numbers written out
 // (scales in percent; the prolog divides them by 100), and the box that encloses the drawing.
+// `setup`, when not empty, is PostScript run before scaleit places the image (a print filter's
+// page turned for landscape, or the turned page's size); the command line's jobs have none.
 struct Layout {
   std::string res, x, y, scx, scy, scg;
   BoundingBox box;
+  std::string setup = {};
 };
 
 // The command line's layout: the options as they stand, after automatic scaling, which is

@@ -102,5 +102,52 @@ TEST(ReadSettings, SizingPositionDpiAndInversion) {
   EXPECT_FALSE(read_settings("", nullptr).invert);
 }
 
+// As pstops reads them, since on a PostScript queue it turns the page after the filter.
+TEST(ReadSettings, OrientationAsPstopsReadsIt) {
+  // The test printer's LandscapeOrientation is Plus90; without it a PPD's landscape is -90.
+  test::TempDir dir;
+  std::string minus90 = test::read_file(kPpd);
+  minus90.erase(minus90.find("*LandscapeOrientation: Plus90\n"), 30);
+  ASSERT_EQ(minus90.find("LandscapeOrientation"), std::string::npos);
+  test::write_file(dir / "minus90.ppd", minus90);
+  const std::string minus90_ppd = dir / "minus90.ppd";
+
+  struct Case {
+    const char* options;
+    const char* ppd;
+    Orientation orientation;
+    std::size_t notes;
+  };
+  const Case kCases[] = {
+      {"", kPpd.c_str(), Orientation::kPortrait, 0},
+      {"landscape", kPpd.c_str(), Orientation::kLandscape, 0},
+      {"landscape", minus90_ppd.c_str(), Orientation::kReverseLandscape, 0},
+      {"landscape", nullptr, Orientation::kReverseLandscape, 0},
+      {"landscape=yes", kPpd.c_str(), Orientation::kLandscape, 0},
+      {"landscape=False", kPpd.c_str(), Orientation::kPortrait, 0},
+      {"landscape=off", kPpd.c_str(), Orientation::kPortrait, 0},
+      {"nolandscape", kPpd.c_str(), Orientation::kPortrait, 0},
+      // landscape outweighs orientation-requested, even when it says no.
+      {"landscape orientation-requested=6", kPpd.c_str(), Orientation::kLandscape, 0},
+      {"landscape=no orientation-requested=4", kPpd.c_str(), Orientation::kPortrait, 0},
+      {"orientation-requested=3", kPpd.c_str(), Orientation::kPortrait, 0},
+      {"orientation-requested=4", kPpd.c_str(), Orientation::kLandscape, 0},
+      {"orientation-requested=4", minus90_ppd.c_str(), Orientation::kLandscape, 0},
+      {"orientation-requested=5", kPpd.c_str(), Orientation::kReverseLandscape, 0},
+      {"orientation-requested=6", nullptr, Orientation::kReversePortrait, 0},
+      {"orientation-requested=7", kPpd.c_str(), Orientation::kPortrait, 0},
+      {"orientation-requested=4.7", kPpd.c_str(), Orientation::kLandscape, 0},
+      {"orientation-requested=8", kPpd.c_str(), Orientation::kPortrait, 1},
+      {"orientation-requested=landscape", kPpd.c_str(), Orientation::kPortrait, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.options) +
+                 (c.ppd ? std::string(" with ") + c.ppd : " without a PPD"));
+    const PrintSettings s = read_settings(c.options, c.ppd);
+    EXPECT_EQ(s.orientation, c.orientation);
+    EXPECT_EQ(s.notes.size(), c.notes);
+  }
+}
+
 }  // namespace
 }  // namespace monops::cups
