@@ -88,9 +88,10 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
 test::RunResult CupsTree::cupsfilter(const std::string& file,
                                      const std::vector<std::string>& options,
                                      const std::string& mime_type,
-                                     const std::vector<std::string>& extra) const {
-  std::vector<std::string> args = {
-      "-c", files_conf(), "-p", test::data_dir() + "/cups/generic-ps.ppd", "-m", mime_type};
+                                     const std::vector<std::string>& extra,
+                                     const std::string& ppd) const {
+  std::vector<std::string> args = {"-c", files_conf(), "-p", test::data_dir() + "/cups/" + ppd,
+                                   "-m", mime_type};
   for (const std::string& o : options) args.insert(args.end(), {"-o", o});
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(file);

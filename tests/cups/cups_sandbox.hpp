@@ -30,10 +30,12 @@ class CupsTree {
   const std::string& root() const { return root_; }
   std::string files_conf() const { return root_ + "/cups-files.conf"; }
 
-  // cupsfilter on `file` (in the tree's folder) to `mime_type`, with the test PPD and `options`.
+  // cupsfilter on `file` (in the tree's folder) to `mime_type`, with a test PPD (the PostScript
+  // printer's unless named) and `options`.
   test::RunResult cupsfilter(const std::string& file, const std::vector<std::string>& options,
                              const std::string& mime_type = "application/vnd.cups-postscript",
-                             const std::vector<std::string>& extra = {}) const;
+                             const std::vector<std::string>& extra = {},
+                             const std::string& ppd = "generic-ps.ppd") const;
 
  private:
   test::TempDir dir_;
