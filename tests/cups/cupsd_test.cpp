@@ -10,8 +10,10 @@
 
 #include "corpus.hpp"
 #include "cups_sandbox.hpp"
+#include "pwg_raster.hpp"
 #include "render_check.hpp"
 #include "tools.hpp"
+#include "turned_picture.hpp"
 
 namespace monops::cupstest {
 namespace {
@@ -34,21 +36,23 @@ class RealCupsd : public testing::Test {
   }
 
   // Submits with lp (the file, or standard input when `file` is empty and `data` is given)
-  // and waits until the scheduler logs the job's end: completed, or stopped by an error.
-  // Returns the job's number.
-  int print(const std::string& file, std::optional<std::string> data = std::nullopt) {
+  // to `queue` with `options`, and waits until the scheduler logs the job's end: completed,
+  // or stopped by an error. Returns the job's number.
+  int print(const std::string& file, std::optional<std::string> data = std::nullopt,
+            const std::string& queue = "office", const std::vector<std::string>& options = {}) {
     test::RunOptions o;
     o.binary = MONOPS_LP;
     o.argv0 = "lp";
-    o.args = {"-h", cupsd_->server(), "-d", "office"};
+    o.args = {"-h", cupsd_->server(), "-d", queue};
+    for (const std::string& option : options) o.args.insert(o.args.end(), {"-o", option});
     if (!file.empty()) o.args.push_back(file);
     o.cwd = tree_.path("");
     o.stdin_data = std::move(data);
     const test::RunResult r = test::run_monops(o);
     EXPECT_EQ(r.status, 0) << r.err;
     int job = 0;
-    const std::size_t at = r.out.find("office-");
-    if (at != std::string::npos) job = std::stoi(r.out.substr(at + 7));
+    const std::size_t at = r.out.find(queue + "-");
+    if (at != std::string::npos) job = std::stoi(r.out.substr(at + queue.size() + 1));
     EXPECT_GT(job, 0) << r.out;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -136,6 +140,60 @@ TEST_F(RealCupsd, PrintsPcxFilesStopsCutOnesAndLeavesOtherTypesAlone) {
   const std::string other_log = job_log(other);
   EXPECT_NE(other_log.find("image/png"), std::string::npos) << other_log;
   EXPECT_EQ(other_log.find("pcxtops"), std::string::npos) << other_log;
+}
+
+// The same turned jobs on a PostScript queue (pstops turns the page) and on a driverless raster
+// queue (pdftopdf turns it, gstoraster makes PWG raster): both print the picture alike, where
+// the turned page puts it and the right way round.
+TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
+  const test::RunResult added =
+      run(MONOPS_LPADMIN,
+          {"-h", cupsd_->server(), "-p", "driverless", "-E", "-v",
+           "file://" + tree_.path("out/job.pwg"), "-P", test::data_dir() + "/cups/generic-pwg.ppd",
+           "-o", "printer-error-policy=abort-job"},
+          tree_.path(""));
+  ASSERT_EQ(added.status, 0) << added.err;
+  test::write_file(tree_.path("marked.pcx"), turned_picture_pcx());
+  struct Case {
+    std::vector<std::string> options;
+    Placement want;  // on Letter, margins of 18 points; the test printers' landscape is +90
+  };
+  const Case kCases[] = {
+      {{"landscape"}, {290, 364, 322, 428, Corner::kBottomLeft}},
+      {{"landscape", "position=top-left"}, {18, 18, 50, 82, Corner::kBottomLeft}},
+      {{"orientation-requested=5", "position=top"}, {562, 364, 594, 428, Corner::kTopRight}},
+      {{"orientation-requested=6", "position=top-left"}, {530, 18, 594, 50, Corner::kBottomRight}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options[0] + (c.options.size() > 1 ? " " + c.options[1] : ""));
+    for (const char* queue : {"office", "driverless"}) {
+      SCOPED_TRACE(queue);
+      const bool raster = std::string_view(queue) == "driverless";
+      const std::string out = tree_.path(raster ? "out/job.pwg" : "out/job.ps");
+      const int job = print(tree_.path("marked.pcx"), std::nullopt, queue, c.options);
+      ASSERT_NE(job_log(job).find("Job completed."), std::string::npos) << job_log(job);
+      EXPECT_NE(job_log(job).find(raster ? "by pdftopdf" : "by pstops"), std::string::npos)
+          << job_log(job);
+      ASSERT_TRUE(test::file_exists(out));
+      std::string error;
+      std::optional<render::Bitmap> page;
+      int dpi = 72;
+      if (raster) {
+        const auto pages = read_pwg_raster(test::read_file(out), error);
+        ASSERT_TRUE(pages) << error;
+        ASSERT_EQ(pages->size(), 1u);
+        dpi = pages->front().xdpi;
+        page = pages->front().bitmap;
+      } else {
+        test::write_file(tree_.path("drawn.ps"), test::read_file(out));
+        page = render::render_fixed(tree_.path(""), {"drawn.ps", dpi, 612, 792}, error);
+      }
+      ::unlink(out.c_str());
+      ASSERT_TRUE(page) << error;
+      ASSERT_EQ(page->width, 612 * dpi / 72);
+      EXPECT_EQ(check_placement(*page, dpi, c.want), "");
+    }
+  }
 }
 
 }  // namespace
