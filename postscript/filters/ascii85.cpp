@@ -1,0 +1,113 @@
+#include "postscript/filters/ascii85.hpp"
+
+#include <cassert>
+#include <cstring>
+
+namespace monops::postscript::filters {
+
+namespace {
+
+// Room for one group's worth of output: a line end, a space and five characters, or the
+// end-of-data mark and two line ends.
+constexpr std::size_t kGroupRoom = 16;
+
+// The five base-85 digits of `value`, most significant first, as the characters '!' to 'u'.
+void digits(std::uint32_t value, char* out) {
+  for (int i = 4; i >= 0; --i) {
+    out[i] = static_cast<char>('!' + value % 85);
+    value /= 85;
+  }
+}
+
+}  // namespace
+
+Ascii85Encoder::Ascii85Encoder(io::Sink& out, std::string_view line_end)
+    : out_(out), line_end_(line_end), buffer_(new char[kBufferSize]) {
+  assert(line_end_.size() <= 2);
+}
+
+bool Ascii85Encoder::write(std::span<const char> bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t n = bytes.size();
+  while (held_count_ != 0 && n != 0) {
+    held_ = held_ << 8 | *p++;
+    --n;
+    if (++held_count_ == 4) {
+      group(held_);
+      held_ = 0;
+      held_count_ = 0;
+    }
+  }
+  for (; n >= 4; p += 4, n -= 4) {
+    group(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+  }
+  for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
+  return !failed_;
+}
+
+void Ascii85Encoder::group(std::uint32_t value) {
+  if (value == 0) {
+    emit("z", 1);
+    return;
+  }
+  char text[5];
+  digits(value, text);
+  emit(text, 5);
+}
+
+void Ascii85Encoder::emit(const char* chars, std::size_t n) {
+  if (used_ + kGroupRoom > kBufferSize) flush();
+  char* out = buffer_.get() + used_;
+  // Most groups fall inside a line that has begun.
+  if (column_ != 0 && column_ + n <= kLineLength) {
+    std::memcpy(out, chars, n);
+    used_ += n;
+    column_ += n;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (column_ == kLineLength) {
+      std::memcpy(buffer_.get() + used_, line_end_.data(), line_end_.size());
+      used_ += line_end_.size();
+      column_ = 0;
+    }
+    if (column_ == 0 && chars[i] == '%') {
+      buffer_[used_++] = ' ';
+      ++column_;
+    }
+    buffer_[used_++] = chars[i];
+    ++column_;
+  }
+}
+
+bool Ascii85Encoder::finish() {
+  if (used_ + kGroupRoom > kBufferSize) flush();
+  if (held_count_ != 0) {
+    // The group is completed with 0 bytes, and only one character more than its bytes is
+    // written: the decoder restores the bytes from those.
+    char text[5];
+    digits(held_ << (8 * (4 - held_count_)), text);
+    emit(text, held_count_ + 1);
+    held_ = 0;
+    held_count_ = 0;
+  }
+  if (column_ + 2 > kLineLength) {
+    std::memcpy(buffer_.get() + used_, line_end_.data(), line_end_.size());
+    used_ += line_end_.size();
+    column_ = 0;
+  }
+  std::memcpy(buffer_.get() + used_, "~>", 2);
+  used_ += 2;
+  std::memcpy(buffer_.get() + used_, line_end_.data(), line_end_.size());
+  used_ += line_end_.size();
+  column_ = 0;
+  flush();
+  return !failed_;
+}
+
+void Ascii85Encoder::flush() {
+  if (used_ != 0 && !failed_ && !out_.write({buffer_.get(), used_})) failed_ = true;
+  used_ = 0;
+}
+
+}  // namespace monops::postscript::filters

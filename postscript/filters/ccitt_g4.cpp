@@ -1,0 +1,302 @@
+#include "postscript/filters/ccitt_g4.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <string_view>
+
+namespace monops::postscript::filters {
+
+namespace {
+
+struct Code {
+  std::uint16_t bits = 0;
+  std::uint8_t length = 0;
+};
+
+// A code written as its bits, most significant first.
+constexpr Code code(std::string_view bits) {
+  Code c;
+  for (const char b : bits) c.bits = static_cast<std::uint16_t>((c.bits << 1) | (b == '1'));
+  c.length = static_cast<std::uint8_t>(bits.size());
+  return c;
+}
+
+template <std::size_t N>
+constexpr std::array<Code, N> codes(const std::string_view (&bits)[N]) {
+  std::array<Code, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = code(bits[i]);
+  return out;
+}
+
+// Terminating codes: runs of 0 to 63.
+constexpr std::string_view kWhiteTerminating[64] = {
+    "00110101", "000111",   "0111",     "1000",     "1011",     "1100",     "1110",     "1111",
+    "10011",    "10100",    "00111",    "01000",    "001000",   "000011",   "110100",   "110101",
+    "101010",   "101011",   "0100111",  "0001100",  "0001000",  "0010111",  "0000011",  "0000100",
+    "0101000",  "0101011",  "0010011",  "0100100",  "0011000",  "00000010", "00000011", "00011010",
+    "00011011", "00010010", "00010011", "00010100", "00010101", "00010110", "00010111", "00101000",
+    "00101001", "00101010", "00101011", "00101100", "00101101", "00000100", "00000101", "00001010",
+    "00001011", "01010010", "01010011", "01010100", "01010101", "00100100", "00100101", "01011000",
+    "01011001", "01011010", "01011011", "01001010", "01001011", "00110010", "00110011", "00110100"};
+
+constexpr std::string_view kBlackTerminating[64] = {
+    "0000110111",   "010",          "11",           "10",           "011",          "0011",
+    "0010",         "00011",        "000101",       "000100",       "0000100",      "0000101",
+    "0000111",      "00000100",     "00000111",     "000011000",    "0000010111",   "0000011000",
+    "0000001000",   "00001100111",  "00001101000",  "00001101100",  "00000110111",  "00000101000",
+    "00000010111",  "00000011000",  "000011001010", "000011001011", "000011001100", "000011001101",
+    "000001101000", "000001101001", "000001101010", "000001101011", "000011010010", "000011010011",
+    "000011010100", "000011010101", "000011010110", "000011010111", "000001101100", "000001101101",
+    "000011011010", "000011011011", "000001010100", "000001010101", "000001010110", "000001010111",
+    "000001100100", "000001100101", "000001010010", "000001010011", "000000100100", "000000110111",
+    "000000111000", "000000100111", "000000101000", "000001011000", "000001011001", "000000101011",
+    "000000101100", "000001011010", "000001100110", "000001100111"};
+
+// Make-up codes: entry k codes a run of 64 k (k from 1). Runs of 1792 and more share their codes
+// between the colours.
+constexpr std::string_view kWhiteMakeUp[41] = {"",
+                                               "11011",
+                                               "10010",
+                                               "010111",
+                                               "0110111",
+                                               "00110110",
+                                               "00110111",
+                                               "01100100",
+                                               "01100101",
+                                               "01101000",
+                                               "01100111",
+                                               "011001100",
+                                               "011001101",
+                                               "011010010",
+                                               "011010011",
+                                               "011010100",
+                                               "011010101",
+                                               "011010110",
+                                               "011010111",
+                                               "011011000",
+                                               "011011001",
+                                               "011011010",
+                                               "011011011",
+                                               "010011000",
+                                               "010011001",
+                                               "010011010",
+                                               "011000",
+                                               "010011011",
+                                               "00000001000",
+                                               "00000001100",
+                                               "00000001101",
+                                               "000000010010",
+                                               "000000010011",
+                                               "000000010100",
+                                               "000000010101",
+                                               "000000010110",
+                                               "000000010111",
+                                               "000000011100",
+                                               "000000011101",
+                                               "000000011110",
+                                               "000000011111"};
+
+constexpr std::string_view kBlackMakeUp[41] = {"",
+                                               "0000001111",
+                                               "000011001000",
+                                               "000011001001",
+                                               "000001011011",
+                                               "000000110011",
+                                               "000000110100",
+                                               "000000110101",
+                                               "0000001101100",
+                                               "0000001101101",
+                                               "0000001001010",
+                                               "0000001001011",
+                                               "0000001001100",
+                                               "0000001001101",
+                                               "0000001110010",
+                                               "0000001110011",
+                                               "0000001110100",
+                                               "0000001110101",
+                                               "0000001110110",
+                                               "0000001110111",
+                                               "0000001010010",
+                                               "0000001010011",
+                                               "0000001010100",
+                                               "0000001010101",
+                                               "0000001011010",
+                                               "0000001011011",
+                                               "0000001100100",
+                                               "0000001100101",
+                                               "00000001000",
+                                               "00000001100",
+                                               "00000001101",
+                                               "000000010010",
+                                               "000000010011",
+                                               "000000010100",
+                                               "000000010101",
+                                               "000000010110",
+                                               "000000010111",
+                                               "000000011100",
+                                               "000000011101",
+                                               "000000011110",
+                                               "000000011111"};
+
+constexpr auto kTerminating = std::array{codes(kWhiteTerminating), codes(kBlackTerminating)};
+constexpr auto kMakeUp = std::array{codes(kWhiteMakeUp), codes(kBlackMakeUp)};
+
+constexpr Code kPass = code("0001");
+constexpr Code kHorizontal = code("001");
+// Vertical mode, indexed by a1 - b1 + 3: VL3, VL2, VL1, V0, VR1, VR2, VR3.
+constexpr std::array kVertical = {code("0000010"), code("000010"), code("010"),    code("1"),
+                                  code("011"),     code("000011"), code("0000011")};
+constexpr Code kEol = code("000000000001");
+
+// The longest run one make-up code covers; longer runs take several.
+constexpr std::uint32_t kLongestMakeUp = 2560;
+
+std::uint64_t load_be64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
+// The first pixel at or after `from` whose colour is not `black`, or `width` when there is none
+// before the end of the row. Whole words at a time: the colour is XORed away, so the first set
+// bit is the pixel looked for.
+std::uint32_t next_change(const std::uint64_t* row, std::uint32_t from, bool black,
+                          std::uint32_t width) {
+  if (from >= width) return width;
+  const std::uint64_t flip = black ? ~std::uint64_t{0} : 0;
+  const std::size_t last = (width - 1) >> 6;
+  std::size_t i = from >> 6;
+  std::uint64_t x = (row[i] ^ flip) & (~std::uint64_t{0} >> (from & 63));
+  while (x == 0) {
+    if (++i > last) return width;
+    x = row[i] ^ flip;
+  }
+  const auto at =
+      static_cast<std::uint32_t>((i << 6) + static_cast<std::size_t>(std::countl_zero(x)));
+  return std::min(at, width);
+}
+
+}  // namespace
+
+G4Encoder::G4Encoder(io::Sink& out, std::uint32_t width, WhiteBits white)
+    : out_(out),
+      width_(width),
+      row_bytes_((std::size_t{width} + 7) / 8),
+      words_((std::size_t{width} + 63) / 64),
+      flip_(white == WhiteBits::kOnes ? ~std::uint64_t{0} : 0),
+      above_(new std::uint64_t[words_ + 1]()),
+      current_(new std::uint64_t[words_ + 1]()),
+      buffer_(new std::uint8_t[kBufferSize]) {}
+
+void G4Encoder::load(std::span<const std::uint8_t> bytes) {
+  const std::size_t whole = bytes.size() / 8;
+  for (std::size_t i = 0; i < whole; ++i) current_[i] = load_be64(bytes.data() + 8 * i) ^ flip_;
+  if (whole < words_) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 8 * whole; i < bytes.size(); ++i) {
+      v |= std::uint64_t{bytes[i]} << (56 - 8 * (i - 8 * whole));
+    }
+    current_[whole] = v ^ flip_;
+  }
+}
+
+void G4Encoder::row(std::span<const std::uint8_t> bytes) {
+  assert(bytes.size() == row_bytes_);
+  load(bytes);
+  const std::uint64_t* ref = above_.get();
+  const std::uint64_t* cur = current_.get();
+  const std::uint32_t w = width_;
+
+  // a0 starts on an imaginary white pixel before the first, so the first changing elements are
+  // searched from pixel 0 on, and a0's run counts from pixel 0.
+  bool black = false;  // the colour of a0
+  std::uint32_t a0 = 0;
+  std::uint32_t a1 = next_change(cur, 0, false, w);
+  std::uint32_t b1 = next_change(ref, 0, false, w);
+  for (;;) {
+    // b1: the first change on the row above, right of a0, to the colour opposite a0's.
+    // b2: the change after b1.
+    const std::uint32_t b2 = next_change(ref, b1, !black, w);
+    if (b2 < a1) {
+      put(kPass.bits, kPass.length);
+      a0 = b2;
+    } else if (const auto d = static_cast<std::int64_t>(a1) - std::int64_t{b1}; d >= -3 && d <= 3) {
+      const Code& v = kVertical[static_cast<std::size_t>(d + 3)];
+      put(v.bits, v.length);
+      a0 = a1;
+      black = !black;
+    } else {
+      const std::uint32_t a2 = next_change(cur, a1, !black, w);
+      put(kHorizontal.bits, kHorizontal.length);
+      put_run(a1 - a0, black);
+      put_run(a2 - a1, !black);
+      a0 = a2;
+    }
+    if (a0 >= w) break;
+    // a0 now stands on a pixel of its colour; the next changes lie strictly to its right.
+    a1 = next_change(cur, a0, black, w);
+    b1 = next_change(ref, next_change(ref, a0, !black, w), black, w);
+  }
+  std::swap(above_, current_);
+}
+
+void G4Encoder::put(std::uint32_t code, std::uint32_t length) {
+  // Fewer than 32 bits are pending, and a code has at most 13, so the word holds both.
+  bits_ = (bits_ << length) | code;
+  pending_ += length;
+  if (pending_ < 32) return;
+  pending_ -= 32;
+  if (used_ + 4 > kBufferSize) flush();
+  const auto word = static_cast<std::uint32_t>(bits_ >> pending_);
+  buffer_[used_] = static_cast<std::uint8_t>(word >> 24);
+  buffer_[used_ + 1] = static_cast<std::uint8_t>(word >> 16);
+  buffer_[used_ + 2] = static_cast<std::uint8_t>(word >> 8);
+  buffer_[used_ + 3] = static_cast<std::uint8_t>(word);
+  used_ += 4;
+}
+
+void G4Encoder::put_run(std::uint32_t run, bool black) {
+  const auto colour = static_cast<std::size_t>(black);
+  const Code& longest = kMakeUp[colour][kLongestMakeUp / 64];
+  // Runs past the longest make-up code take it as often as needed, leaving a remainder that
+  // one make-up code (or none) and a terminating code finish.
+  while (run >= kLongestMakeUp + 64) {
+    put(longest.bits, longest.length);
+    run -= kLongestMakeUp;
+  }
+  if (run >= 64) {
+    const Code& m = kMakeUp[colour][run / 64];
+    put(m.bits, m.length);
+    run %= 64;
+  }
+  const Code& t = kTerminating[colour][run];
+  put(t.bits, t.length);
+}
+
+void G4Encoder::flush() {
+  if (used_ != 0 && !failed_ &&
+      !out_.write({reinterpret_cast<const char*>(buffer_.get()), used_})) {
+    failed_ = true;
+  }
+  used_ = 0;
+}
+
+bool G4Encoder::finish() {
+  put(kEol.bits, kEol.length);
+  put(kEol.bits, kEol.length);
+  // The last bits, padded with 0 to a whole byte.
+  while (pending_ > 0) {
+    if (used_ == kBufferSize) flush();
+    const std::uint32_t take = std::min<std::uint32_t>(pending_, 8);
+    pending_ -= take;
+    buffer_[used_++] = static_cast<std::uint8_t>((bits_ >> pending_) << (8 - take));
+  }
+  flush();
+  return !failed_;
+}
+
+}  // namespace monops::postscript::filters

@@ -1,0 +1,71 @@
+#pragma once
+
+// A CCITT T.6 (Group 4) encoder for one image, the data a PostScript CCITTFaxDecode filter
+// reads with /K -1: two-dimensional coding of each row against the one above it (an all-white
+// row above the first), no end-of-line codes, no byte alignment of rows, and the end-of-block
+// code (EOFB) after the last row. It holds two rows of the image whatever its height (the row
+// above and the row being coded) and a small output buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "io/text_writer.hpp"
+
+namespace monops::postscript::filters {
+
+// Which bit value of the rows the encoder codes as white. Group 4 codes white and black runs
+// differently, and a page codes smallest when its background is white. The decoder is told
+// the same thing: with kOnes, /BlackIs1 false (a white pixel decodes as 1); with kZeros,
+// /BlackIs1 true (a black pixel decodes as 1). Either way the decoded rows are the bits given.
+enum class WhiteBits : std::uint8_t { kOnes, kZeros };
+
+// The /BlackIs1 value that decodes the encoder's data back to the rows it was given.
+constexpr bool black_is_1(WhiteBits white) { return white == WhiteBits::kZeros; }
+
+class G4Encoder {
+ public:
+  // Output leaves in blocks of this many bytes (and the rest on finish()).
+  static constexpr std::size_t kBufferSize = 4096;
+
+  // Codes rows of `width` pixels into `out`. Each row is (width + 7) / 8 bytes, the first
+  // pixel in the most significant bit of the first byte, as PCX scan lines and PostScript
+  // image rows hold them; the bits of the last byte beyond `width` are ignored.
+  G4Encoder(io::Sink& out, std::uint32_t width, WhiteBits white = WhiteBits::kOnes);
+  G4Encoder(const G4Encoder&) = delete;
+  G4Encoder& operator=(const G4Encoder&) = delete;
+
+  std::size_t row_bytes() const { return row_bytes_; }
+
+  // Codes the next row, which must hold row_bytes() bytes.
+  void row(std::span<const std::uint8_t> bytes);
+
+  // Writes EOFB, pads the last byte with 0 bits and hands every byte still held to the sink.
+  // False when any write to the sink failed (output stops at the first failure).
+  [[nodiscard]] bool finish();
+
+ private:
+  void load(std::span<const std::uint8_t> bytes);
+  void put(std::uint32_t code, std::uint32_t length);
+  void put_run(std::uint32_t run, bool black);
+  void flush();
+
+  io::Sink& out_;
+  std::uint32_t width_;
+  std::size_t row_bytes_;
+  std::size_t words_;   // 64-bit words per row
+  std::uint64_t flip_;  // XOR that makes a loaded bit 1 black
+  // The row above and the row being coded, 1 = black, the first pixel in the most significant
+  // bit of word 0. The bits past the width are whatever the row held: every search for a
+  // changing pixel stops at the width.
+  std::unique_ptr<std::uint64_t[]> above_;
+  std::unique_ptr<std::uint64_t[]> current_;
+  std::uint64_t bits_ = 0;  // pending output bits, the latest in the low `pending_` bits
+  std::uint32_t pending_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace monops::postscript::filters
