@@ -161,87 +161,108 @@ std::uint64_t load_be64(const std::uint8_t* p) {
   return v;
 }
 
-// The first pixel at or after `from` whose colour is not `black`, or `width` when there is none
-// before the end of the row. Whole words at a time: the colour is XORed away, so the first set
-// bit is the pixel looked for.
-std::uint32_t next_change(const std::uint64_t* row, std::uint32_t from, bool black,
-                          std::uint32_t width) {
-  if (from >= width) return width;
-  const std::uint64_t flip = black ? ~std::uint64_t{0} : 0;
-  const std::size_t last = (width - 1) >> 6;
-  std::size_t i = from >> 6;
-  std::uint64_t x = (row[i] ^ flip) & (~std::uint64_t{0} >> (from & 63));
-  while (x == 0) {
-    if (++i > last) return width;
-    x = row[i] ^ flip;
-  }
-  const auto at =
-      static_cast<std::uint32_t>((i << 6) + static_cast<std::size_t>(std::countl_zero(x)));
-  return std::min(at, width);
-}
-
 }  // namespace
 
 G4Encoder::G4Encoder(io::Sink& out, std::uint32_t width, WhiteBits white)
     : out_(out),
       width_(width),
       row_bytes_((std::size_t{width} + 7) / 8),
-      words_((std::size_t{width} + 63) / 64),
       flip_(white == WhiteBits::kOnes ? ~std::uint64_t{0} : 0),
-      above_(new std::uint64_t[words_ + 1]()),
-      current_(new std::uint64_t[words_ + 1]()),
-      buffer_(new std::uint8_t[kBufferSize]) {}
+      above_(new std::uint32_t[std::size_t{width} + kSentinels]),
+      current_(new std::uint32_t[std::size_t{width} + kSentinels]),
+      buffer_(new std::uint8_t[kBufferSize]) {
+  std::fill_n(above_.get(), kSentinels, width);  // an all-white row: no changes
+}
 
-void G4Encoder::load(std::span<const std::uint8_t> bytes) {
-  const std::size_t whole = bytes.size() / 8;
-  for (std::size_t i = 0; i < whole; ++i) current_[i] = load_be64(bytes.data() + 8 * i) ^ flip_;
-  if (whole < words_) {
-    std::uint64_t v = 0;
-    for (std::size_t i = 8 * whole; i < bytes.size(); ++i) {
-      v |= std::uint64_t{bytes[i]} << (56 - 8 * (i - 8 * whole));
+std::size_t G4Encoder::find_changes(std::span<const std::uint8_t> bytes) {
+  std::uint32_t* out = current_.get();
+  std::size_t n = 0;
+  std::uint64_t before = 0;  // the pixel before the word, in the top bit: white before pixel 0
+  const std::size_t words = (std::size_t{width_} + 63) / 64;
+  for (std::size_t i = 0; i < words; ++i) {
+    std::uint64_t x;
+    if (8 * i + 8 <= bytes.size()) {
+      x = load_be64(bytes.data() + 8 * i);
+    } else {
+      x = 0;
+      for (std::size_t k = 8 * i; k < bytes.size(); ++k) {
+        x |= std::uint64_t{bytes[k]} << (56 - 8 * (k - 8 * i));
+      }
     }
-    current_[whole] = v ^ flip_;
+    x ^= flip_;  // 1 = black
+    // A bit for each pixel that differs from the one before it.
+    std::uint64_t changes = x ^ ((x >> 1) | before);
+    before = x << 63;
+    if (i + 1 == words && (width_ & 63) != 0) {
+      changes &= ~(~std::uint64_t{0} >> (width_ & 63));  // none past the width
+    }
+    const auto base = static_cast<std::uint32_t>(64 * i);
+    while (changes != 0) {
+      const auto k = static_cast<std::uint32_t>(std::countl_zero(changes));
+      out[n++] = base + k;
+      changes &= ~(std::uint64_t{1} << (63 - k));
+    }
   }
+  std::fill_n(out + n, kSentinels, width_);
+  return n;
 }
 
 void G4Encoder::row(std::span<const std::uint8_t> bytes) {
   assert(bytes.size() == row_bytes_);
-  load(bytes);
-  const std::uint64_t* ref = above_.get();
-  const std::uint64_t* cur = current_.get();
+  const std::size_t n = find_changes(bytes);
+  const std::uint32_t* c = current_.get();
+  const std::uint32_t* r = above_.get();
   const std::uint32_t w = width_;
 
-  // a0 starts on an imaginary white pixel before the first, so the first changing elements are
-  // searched from pixel 0 on, and a0's run counts from pixel 0.
-  bool black = false;  // the colour of a0
-  std::uint32_t a0 = 0;
-  std::uint32_t a1 = next_change(cur, 0, false, w);
-  std::uint32_t b1 = next_change(ref, 0, false, w);
-  for (;;) {
-    // b1: the first change on the row above, right of a0, to the colour opposite a0's.
-    // b2: the change after b1.
-    const std::uint32_t b2 = next_change(ref, b1, !black, w);
-    if (b2 < a1) {
-      put(kPass.bits, kPass.length);
-      a0 = b2;
-    } else if (const auto d = static_cast<std::int64_t>(a1) - std::int64_t{b1}; d >= -3 && d <= 3) {
-      const Code& v = kVertical[static_cast<std::size_t>(d + 3)];
-      put(v.bits, v.length);
-      a0 = a1;
-      black = !black;
-    } else {
-      const std::uint32_t a2 = next_change(cur, a1, !black, w);
-      put(kHorizontal.bits, kHorizontal.length);
-      put_run(a1 - a0, black);
-      put_run(a2 - a1, !black);
-      a0 = a2;
+  if (n == above_count_ && std::equal(c, c + n, r)) {
+    // The row repeats the one above: every change, and the end of the row, codes as V0.
+    for (std::size_t left = n + 1; left != 0;) {
+      const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(left, 32));
+      put(static_cast<std::uint32_t>(0xFFFFFFFFu >> (32 - take)), take);
+      left -= take;
     }
-    if (a0 >= w) break;
-    // a0 now stands on a pixel of its colour; the next changes lie strictly to its right.
-    a1 = next_change(cur, a0, black, w);
-    b1 = next_change(ref, next_change(ref, a0, !black, w), black, w);
+  } else {
+    // a0 starts on an imaginary white pixel before the first, so its first run counts from
+    // pixel 0. c[ia] is a1, the next change on the row right of a0; r[ib] is b1, the first
+    // change on the row above right of a0 to the colour opposite a0's, and r[ib + 1] is b2.
+    // Changes alternate from white to black and back, so b1 and a1 share their index's parity,
+    // and an even ia means a0 is white.
+    std::uint32_t a0 = 0;
+    std::size_t ia = 0;
+    std::size_t ib = 0;
+    for (;;) {
+      const std::uint32_t a1 = c[ia];
+      const std::uint32_t b1 = r[ib];
+      const std::uint32_t b2 = r[ib + 1];
+      if (b2 < a1) {
+        put(kPass.bits, kPass.length);
+        a0 = b2;
+        ib += 2;
+        continue;
+      }
+      const std::int64_t d = std::int64_t{a1} - std::int64_t{b1};
+      if (d >= -3 && d <= 3) {
+        const Code& v = kVertical[static_cast<std::size_t>(d + 3)];
+        put(v.bits, v.length);
+        if (a1 >= w) break;
+        a0 = a1;
+        ++ia;
+        ib = ib == 0 ? 1 : ib - 1;  // no change before ib - 1 lies right of the new a0
+      } else {
+        const std::uint32_t a2 = c[ia + 1];
+        const bool black = (ia & 1) != 0;
+        put(kHorizontal.bits, kHorizontal.length);
+        put_run(a1 - a0, black);
+        put_run(a2 - a1, !black);
+        if (a2 >= w) break;
+        a0 = a2;
+        ia += 2;
+      }
+      while (r[ib] <= a0) ib += 2;
+    }
   }
   std::swap(above_, current_);
+  above_count_ = n;
 }
 
 void G4Encoder::put(std::uint32_t code, std::uint32_t length) {

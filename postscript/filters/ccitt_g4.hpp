@@ -4,7 +4,8 @@
 // reads with /K -1: two-dimensional coding of each row against the one above it (an all-white
 // row above the first), no end-of-line codes, no byte alignment of rows, and the end-of-block
 // code (EOFB) after the last row. It holds two rows of the image whatever its height (the row
-// above and the row being coded) and a small output buffer.
+// above and the row being coded, as the positions where their colour changes) and a small
+// output buffer.
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +47,14 @@ class G4Encoder {
   [[nodiscard]] bool finish();
 
  private:
-  void load(std::span<const std::uint8_t> bytes);
+  // Entries equal to the width after a row's changes, so that the coding loop can look two
+  // changes past the last one (and one more after a pass) without a bounds test.
+  static constexpr std::size_t kSentinels = 4;
+
+  // Writes the positions of the row's changing pixels (those whose colour differs from the
+  // pixel before; pixel 0 is compared with white) to current_, then the sentinels; returns how
+  // many there are. The bits past the width are ignored.
+  std::size_t find_changes(std::span<const std::uint8_t> bytes);
   void put(std::uint32_t code, std::uint32_t length);
   void put_run(std::uint32_t run, bool black);
   void flush();
@@ -54,13 +62,12 @@ class G4Encoder {
   io::Sink& out_;
   std::uint32_t width_;
   std::size_t row_bytes_;
-  std::size_t words_;   // 64-bit words per row
   std::uint64_t flip_;  // XOR that makes a loaded bit 1 black
-  // The row above and the row being coded, 1 = black, the first pixel in the most significant
-  // bit of word 0. The bits past the width are whatever the row held: every search for a
-  // changing pixel stops at the width.
-  std::unique_ptr<std::uint64_t[]> above_;
-  std::unique_ptr<std::uint64_t[]> current_;
+  // The changing pixels of the row above and of the row being coded, each list followed by
+  // the sentinels: at most one per pixel, whatever the height of the image.
+  std::unique_ptr<std::uint32_t[]> above_;
+  std::unique_ptr<std::uint32_t[]> current_;
+  std::size_t above_count_ = 0;
   std::uint64_t bits_ = 0;  // pending output bits, the latest in the low `pending_` bits
   std::uint32_t pending_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;
