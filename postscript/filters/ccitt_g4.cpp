@@ -154,11 +154,13 @@ constexpr Code kEol = code("000000000001");
 // The longest run one make-up code covers; longer runs take several.
 constexpr std::uint32_t kLongestMakeUp = 2560;
 
-std::uint64_t load_be64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
+static_assert(std::endian::native == std::endian::little, "rows are loaded as little-endian words");
+
+// Each byte of `x` with its bits in the opposite order.
+constexpr std::uint64_t reverse_bits_in_bytes(std::uint64_t x) {
+  x = ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+  x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+  return ((x >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((x & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
 }  // namespace
@@ -174,34 +176,53 @@ G4Encoder::G4Encoder(io::Sink& out, std::uint32_t width, WhiteBits white)
   std::fill_n(above_.get(), kSentinels, width);  // an all-white row: no changes
 }
 
+inline void G4Encoder::put(std::uint32_t code, std::uint32_t length) {
+  // Fewer than 32 bits are pending, and a code has at most 13, so the word holds both.
+  bits_ = (bits_ << length) | code;
+  pending_ += length;
+  if (pending_ < 32) return;
+  pending_ -= 32;
+  if (used_ + 4 > kBufferSize) flush();
+  const auto word = static_cast<std::uint32_t>(bits_ >> pending_);
+  buffer_[used_] = static_cast<std::uint8_t>(word >> 24);
+  buffer_[used_ + 1] = static_cast<std::uint8_t>(word >> 16);
+  buffer_[used_ + 2] = static_cast<std::uint8_t>(word >> 8);
+  buffer_[used_ + 3] = static_cast<std::uint8_t>(word);
+  used_ += 4;
+}
+
 std::size_t G4Encoder::find_changes(std::span<const std::uint8_t> bytes) {
   std::uint32_t* out = current_.get();
   std::size_t n = 0;
-  std::uint64_t before = 0;  // the pixel before the word, in the top bit: white before pixel 0
+  // Words hold pixel p in bit p % 64 here (each byte's bits reversed, the bytes in memory
+  // order), so that the changes come out lowest first with a count of trailing zeros and a
+  // clear of the lowest set bit, one cycle apart.
+  std::uint64_t before = 0;  // the last pixel of the word before, in bit 0: white before pixel 0
+  const auto scan = [&](std::uint64_t x, std::uint32_t base, std::uint64_t keep) {
+    x = reverse_bits_in_bytes(x);
+    std::uint64_t changes = (x ^ ((x << 1) | before)) & keep;
+    before = x >> 63;
+    for (; changes != 0; changes &= changes - 1) {
+      out[n++] = base + static_cast<std::uint32_t>(std::countr_zero(changes));
+    }
+  };
   const std::size_t words = (std::size_t{width_} + 63) / 64;
-  for (std::size_t i = 0; i < words; ++i) {
+  const std::uint8_t* p = bytes.data();
+  const std::uint64_t all = ~std::uint64_t{0};
+  for (std::size_t i = 0; i + 1 < words; ++i, p += 8) {
     std::uint64_t x;
-    if (8 * i + 8 <= bytes.size()) {
-      x = load_be64(bytes.data() + 8 * i);
-    } else {
-      x = 0;
-      for (std::size_t k = 8 * i; k < bytes.size(); ++k) {
-        x |= std::uint64_t{bytes[k]} << (56 - 8 * (k - 8 * i));
-      }
-    }
+    std::memcpy(&x, p, sizeof x);
     x ^= flip_;  // 1 = black
-    // A bit for each pixel that differs from the one before it.
-    std::uint64_t changes = x ^ ((x >> 1) | before);
-    before = x << 63;
-    if (i + 1 == words && (width_ & 63) != 0) {
-      changes &= ~(~std::uint64_t{0} >> (width_ & 63));  // none past the width
-    }
-    const auto base = static_cast<std::uint32_t>(64 * i);
-    while (changes != 0) {
-      const auto k = static_cast<std::uint32_t>(std::countl_zero(changes));
-      out[n++] = base + k;
-      changes &= ~(std::uint64_t{1} << (63 - k));
-    }
+    // Most words of a page are white, or black, right through.
+    if ((x == 0 && before == 0) || (x == all && before != 0)) continue;
+    scan(x, static_cast<std::uint32_t>(64 * i), all);
+  }
+  if (words != 0) {
+    std::uint64_t x = 0;
+    const std::uint8_t* end = bytes.data() + bytes.size();
+    for (int shift = 0; p != end; ++p, shift += 8) x |= std::uint64_t{*p} << shift;
+    const std::uint32_t used = width_ - static_cast<std::uint32_t>(64 * (words - 1));
+    scan(x ^ flip_, static_cast<std::uint32_t>(64 * (words - 1)), all >> (64 - used));
   }
   std::fill_n(out + n, kSentinels, width_);
   return n;
@@ -263,21 +284,6 @@ void G4Encoder::row(std::span<const std::uint8_t> bytes) {
   }
   std::swap(above_, current_);
   above_count_ = n;
-}
-
-void G4Encoder::put(std::uint32_t code, std::uint32_t length) {
-  // Fewer than 32 bits are pending, and a code has at most 13, so the word holds both.
-  bits_ = (bits_ << length) | code;
-  pending_ += length;
-  if (pending_ < 32) return;
-  pending_ -= 32;
-  if (used_ + 4 > kBufferSize) flush();
-  const auto word = static_cast<std::uint32_t>(bits_ >> pending_);
-  buffer_[used_] = static_cast<std::uint8_t>(word >> 24);
-  buffer_[used_ + 1] = static_cast<std::uint8_t>(word >> 16);
-  buffer_[used_ + 2] = static_cast<std::uint8_t>(word >> 8);
-  buffer_[used_ + 3] = static_cast<std::uint8_t>(word);
-  used_ += 4;
 }
 
 void G4Encoder::put_run(std::uint32_t run, bool black) {
