@@ -124,6 +124,20 @@ ARGS = {
     "long_unknown": [b"monops", b"--verbose", b"f"],
 }
 
+def bitmap(width, rows, flags=0):
+    """A raw bitmap for the Group 4 target: width - 1, flags, then the rows."""
+    return struct.pack("<HB", width - 1, flags) + b"".join(rows)
+
+
+G4 = {
+    "white": bitmap(40, [b"\xff" * 5] * 3),
+    "black_zero_white": bitmap(40, [b"\xff" * 5] * 3, flags=1),
+    "odd_width_crlf": bitmap(13, [b"\xa5\x5f", b"\x0f\xf0", b"\x00\x07"], flags=2),
+    "columns": bitmap(64, [b"\xaa" * 8] * 4),
+    "long_runs": bitmap(2048, [b"\xff" * 256, b"\x00" * 256, b"\xff" * 100 + b"\x00" * 156]),
+    "steps": bitmap(32, [bytes([0xFF >> (i % 8)]) + b"\xf0\x0f\x81" for i in range(16)]),
+}
+
 
 def write(target, name, data):
     folder = os.path.join(HERE, "seeds", target)
@@ -139,3 +153,5 @@ for name, (pcx, prolog_name, options) in CONVERT.items():
     write("convert", name, pcx + prolog + trailer(prolog, **options))
 for name, args in ARGS.items():
     write("args", name, b"\0".join(args))
+for name, data in G4.items():
+    write("g4", name, data)

@@ -15,13 +15,13 @@ fixtures=$here/../tests/data
 work=${3:-$(mktemp -d)}
 mkdir -p "$work"
 
-declare -A max_len=([pcx_reader]=4096 [convert]=8192 [args]=1024)
-declare -A dict=([pcx_reader]=convert [convert]=convert [args]=args)
+declare -A max_len=([pcx_reader]=4096 [convert]=8192 [args]=1024 [g4]=16384)
+declare -A dict=([pcx_reader]=convert [convert]=convert [args]=args [g4]=convert)
 extra=()
 [[ -d $fixtures ]] && extra+=("$fixtures")
 
 pids=()
-for target in pcx_reader convert args; do
+for target in pcx_reader convert args g4; do
   mkdir -p "$work/$target/corpus"
   # The first corpus directory takes the new inputs; the others are only read.
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
@@ -32,7 +32,7 @@ for target in pcx_reader convert args; do
 done
 
 failed=0
-targets=(pcx_reader convert args)
+targets=(pcx_reader convert args g4)
 for i in "${!pids[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
