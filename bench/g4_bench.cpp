@@ -98,7 +98,8 @@ bool check(const Page& p) {
       {reinterpret_cast<const std::uint8_t*>(sink.text.data()), sink.text.size()}, p.width,
       p.height, error);
   if (!decoded) return false;
-  const std::uint8_t last = static_cast<std::uint8_t>(0xFF00 >> (p.width % 8 == 0 ? 8 : p.width % 8));
+  const std::uint8_t last =
+      static_cast<std::uint8_t>(0xFF00 >> (p.width % 8 == 0 ? 8 : p.width % 8));
   for (std::size_t i = 0; i < p.rows.size(); ++i) {
     const std::uint8_t mask = (i + 1) % p.row_bytes() == 0 ? last : 0xFF;
     if (((*decoded)[i] ^ static_cast<std::uint8_t>(~p.rows[i])) & mask) return false;
@@ -127,8 +128,12 @@ void BM_G4(benchmark::State& state, const char* name, bool ascii85) {
   state.counters["output_bytes"] =
       static_cast<double>(sink.total) / static_cast<double>(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_G4, page300, "page300", false)->Name("G4/page300")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_G4, page1200, "page1200", false)->Name("G4/page1200")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_G4, page300, "page300", false)
+    ->Name("G4/page300")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_G4, page1200, "page1200", false)
+    ->Name("G4/page1200")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_G4, page1200_ascii85, "page1200", true)
     ->Name("G4_ASCII85/page1200")
     ->Unit(benchmark::kMillisecond);

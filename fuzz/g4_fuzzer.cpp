@@ -68,8 +68,10 @@ Bitmap from_raw(std::span<const std::uint8_t> data) {
   out.width = 1u + le16_at(data, 0) % 2048u;
   out.flags = data[2];
   const auto rows = data.subspan(3);
-  out.height = static_cast<std::uint32_t>(std::min(rows.size() / out.row_bytes(), kMaxPixels / out.width));
-  out.rows.assign(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(out.height * out.row_bytes()));
+  out.height =
+      static_cast<std::uint32_t>(std::min(rows.size() / out.row_bytes(), kMaxPixels / out.width));
+  out.rows.assign(rows.begin(),
+                  rows.begin() + static_cast<std::ptrdiff_t>(out.height * out.row_bytes()));
   return out;
 }
 
