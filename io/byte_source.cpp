@@ -1,5 +1,6 @@
 #include "io/byte_source.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,9 +53,20 @@ bool ByteSource::refill() {
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
+    // A descriptor opened without blocking (a pipe whose writer set O_NONBLOCK, which the
+    // reader shares) has no data yet: wait for some, or for the writer to close.
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_readable()) continue;
     if (got < 0) failed_ = true;
     at_end_ = true;
     return false;
+  }
+}
+
+bool ByteSource::wait_readable() const {
+  pollfd ready{fd_, POLLIN, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
   }
 }
 

@@ -9,7 +9,8 @@ namespace monops::io {
 
 // A buffered source of bytes: a file descriptor read through a 64 KiB buffer, or a block of
 // memory (tests, fuzzing, benchmarks). Bytes pass untranslated. End of input and a read error
-// are kept apart; after either, every further read reports the end.
+// are kept apart; after either, every further read reports the end. A descriptor that does not
+// block is waited on, so that it reads as a blocking one.
 class ByteSource {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -51,6 +52,9 @@ class ByteSource {
   bool failed() const { return failed_; }
 
  private:
+  // Blocks until the descriptor has data, an end or an error to report; false when it cannot.
+  bool wait_readable() const;
+
   int fd_ = -1;
   long long start_ = -1;  // the descriptor's offset at the start; -1 when it cannot seek
   std::unique_ptr<std::uint8_t[]> buffer_;

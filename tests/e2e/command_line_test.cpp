@@ -181,6 +181,14 @@ TEST(EndOfOptions, StandardInputFromAPipe) {
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.out, from_file.out);
 
+  // A pipe marked O_NONBLOCK that is empty when read, and again halfway: the program waits.
+  RunOptions waiting = o;
+  waiting.stdin_nonblocking = true;
+  waiting.stdin_pause_ms = 300;
+  const RunResult nonblocking = ws.run(waiting);
+  EXPECT_EQ(nonblocking.status, 0) << nonblocking.err;
+  EXPECT_EQ(nonblocking.out, from_file.out);
+
   o.stdin_data = pcx.substr(0, 400);
   const RunResult short_pipe = ws.run(o);
   EXPECT_EQ(short_pipe.status, 1);

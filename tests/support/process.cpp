@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -41,6 +42,9 @@ RunResult run_monops(const RunOptions& options) {
   for (auto& e : env_text) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  // The flag belongs to the pipe's reading end, which the child shares.
+  if (options.stdin_nonblocking) fcntl(in_pipe[0], F_SETFL, fcntl(in_pipe[0], F_GETFL) | O_NONBLOCK);
+
   const pid_t pid = fork();
   if (pid == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
@@ -67,10 +71,18 @@ RunResult run_monops(const RunOptions& options) {
   if (options.stdin_data) {
     signal(SIGPIPE, SIG_IGN);
     const std::string& data = *options.stdin_data;
-    for (std::size_t done = 0; done < data.size();) {
-      const ssize_t n = write(in_pipe[1], data.data() + done, data.size() - done);
+    const auto pause = [&] {
+      if (options.stdin_pause_ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.stdin_pause_ms));
+      }
+    };
+    pause();
+    for (std::size_t done = 0, half = data.size() / 2; done < data.size();) {
+      const std::size_t part = done < half ? half - done : data.size() - done;
+      const ssize_t n = write(in_pipe[1], data.data() + done, part);
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
+      if (done == half) pause();
     }
   }
   close(in_pipe[1]);

@@ -19,6 +19,8 @@ struct RunOptions {
   std::optional<std::string> stdout_path;    // send standard output to this file
   bool close_stdout = false;                 // start with descriptor 1 closed
   std::optional<std::string> stdin_data;     // fed to standard input
+  bool stdin_nonblocking = false;            // standard input's pipe marked O_NONBLOCK
+  int stdin_pause_ms = 0;                    // pause before feeding it, and again halfway
   int timeout_seconds = 60;
 };
 
