@@ -3,11 +3,14 @@
 #include <cups/cups.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 // The PPD functions are marked deprecated in libcups 2, but a filter still learns its printer's
@@ -20,12 +23,29 @@ namespace monops::cups {
 
 namespace {
 
-// A positive number at the start of `text` ("600", "600x600dpi", "150.5"); 0 when none.
-double leading_number(std::string_view text) {
+// The number at the start of `text` ("600", "600x600dpi", "150.5"), when there is one and it
+// is finite and within [low, high]. from_chars also reads "inf", "nan" and "1e300": all out.
+std::optional<double> leading_number(std::string_view text, double low, double high) {
   double value = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return result.ec == std::errc() && value > 0 ? value : 0;
+  if (result.ec != std::errc() || !std::isfinite(value) || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
 }
+
+// A number for a note in the log: the shortest form that reads back as it ("612", "1e+300",
+// "nan"), at most 24 characters.
+std::string shown(double value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("?");
+}
+
+bool usable_side(double side) { return std::isfinite(side) && side >= kMinSide && side <= kMaxSide; }
+
+// The whole page printable.
+Page whole(double width, double length) { return {width, length, {0, 0, width, length}}; }
 
 bool is_true(const char* value) {
   return value == nullptr || *value == '\0' || std::strcmp(value, "true") == 0 ||
@@ -43,9 +63,12 @@ struct PpdCloser {
   void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
 };
 
+enum class Media { kFound, kUnknown, kOutOfRange };
+
 // A page size from a media name in any of the forms CUPS accepts: PWG ("iso_a4_210x297mm"),
-// legacy ("a4", "letter") or PPD ("A4", "Letter"). The whole page is taken as printable.
-bool page_from_media(std::string_view names, Page& page, std::string& page_name) {
+// legacy ("a4", "letter") or PPD ("A4", "Letter", "Custom.4x6in"). The whole page is taken as
+// printable. A size whose sides are out of range ("Custom.0x0") is not taken.
+Media page_from_media(std::string_view names, Page& page, std::string& page_name) {
   // "media" may list several values ("A4,tray-1"); the first size among them counts.
   while (!names.empty()) {
     const std::size_t comma = names.find(',');
@@ -61,13 +84,47 @@ bool page_from_media(std::string_view names, Page& page, std::string& page_name)
     }
     if (!media) continue;
     // PWG sizes are in hundredths of a millimetre.
-    page.width = media->width * 72.0 / 2540.0;
-    page.length = media->length * 72.0 / 2540.0;
-    page.printable = {0, 0, page.width, page.length};
+    const double width = media->width * 72.0 / 2540.0;
+    const double length = media->length * 72.0 / 2540.0;
+    if (!usable_side(width) || !usable_side(length)) return Media::kOutOfRange;
+    page = whole(width, length);
     page_name = name;
-    return true;
+    return Media::kFound;
   }
-  return false;
+  return Media::kUnknown;
+}
+
+// The PPD's page for the job, or Letter when it has none that can be used; its imageable
+// area, or the whole page when that cannot be used. An area that overhangs the page by up to a
+// point (a PPD's rounding, as "0 0 595.28 841.89" on a 595 x 842 page) is cut to the page.
+void page_from_ppd(const ppd_size_t* size, PrintSettings& s) {
+  if (size == nullptr) {
+    s.notes.push_back("the PPD gives no page size; Letter is used");
+    return;
+  }
+  const double width = size->width, length = size->length;
+  if (!usable_side(width) || !usable_side(length)) {
+    s.notes.push_back(std::string("the PPD's page ") + size->name + " of " + shown(width) +
+                      " x " + shown(length) + " points is not from " + shown(kMinSide) +
+                      " to " + shown(kMaxSide) + " points a side; Letter is used");
+    return;
+  }
+  s.page = whole(width, length);
+  s.page_name = size->name;
+  constexpr double kSlack = 1;
+  const double left = size->left, bottom = size->bottom, right = size->right, top = size->top;
+  const bool finite = std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) &&
+                      std::isfinite(top);
+  if (!finite || left < -kSlack || bottom < -kSlack || right > width + kSlack ||
+      top > length + kSlack || !(left < right) || !(bottom < top)) {
+    s.notes.push_back(std::string("the PPD's imageable area of ") + size->name + " (" +
+                      shown(left) + " " + shown(bottom) + " " + shown(right) + " " +
+                      shown(top) + ") is not a part of its " + shown(width) + " x " +
+                      shown(length) + " page; the whole page is used");
+    return;
+  }
+  s.page.printable = {std::max(left, 0.0), std::max(bottom, 0.0), std::min(right, width),
+                      std::min(top, length)};
 }
 
 void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
@@ -78,12 +135,7 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
   }
   ppdMarkDefaults(ppd.get());
   cupsMarkOptions(ppd.get(), options.count, options.options);
-  if (const ppd_size_t* size = ppdPageSize(ppd.get(), nullptr)) {
-    s.page.width = size->width;
-    s.page.length = size->length;
-    s.page.printable = {size->left, size->bottom, size->right, size->top};
-    s.page_name = size->name;
-  }
+  page_from_ppd(ppdPageSize(ppd.get(), nullptr), s);
   if (ppd->landscape > 0) s.landscape = Orientation::kLandscape;
   // The resolution chosen for the job, else the printer's default.
   const char* resolution = nullptr;
@@ -93,7 +145,13 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
     resolution = attr->value;
   }
   if (resolution) {
-    if (const double dpi = leading_number(resolution); dpi > 0) s.printer_dpi = dpi;
+    if (const auto dpi = leading_number(resolution, kMinDpi, kMaxDpi)) {
+      s.printer_dpi = *dpi;
+    } else {
+      s.notes.push_back(std::string("the PPD's resolution ") + resolution + " is not from " +
+                        shown(kMinDpi) + " to " + shown(kMaxDpi) + " dpi; " +
+                        shown(s.printer_dpi) + " is used");
+    }
   }
 }
 
@@ -133,23 +191,34 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
   } else {
     for (const char* name : {"media", "PageSize", "page-size"}) {
       const char* value = options.get(name);
-      if (value && !page_from_media(value, s.page, s.page_name)) {
-        s.notes.push_back(std::string("unknown ") + name + " " + value);
+      if (!value) continue;
+      switch (page_from_media(value, s.page, s.page_name)) {
+        case Media::kFound:
+          break;
+        case Media::kUnknown:
+          s.notes.push_back(std::string("unknown ") + name + " " + value);
+          break;
+        case Media::kOutOfRange:
+          s.notes.push_back(std::string(name) + "=" + value + " is not a page from " +
+                            shown(kMinSide) + " to " + shown(kMaxSide) +
+                            " points a side; Letter is used");
+          break;
       }
-      if (value) break;
+      break;
     }
   }
 
   const auto percent_option = [&](const char* name, Scaling scaling) {
     const char* value = options.get(name);
     if (!value) return false;
-    const double percent = leading_number(value);
-    if (percent <= 0) {
-      s.notes.push_back(std::string(name) + "=" + value + " is not a positive percentage");
+    const auto percent = leading_number(value, kMinPercent, kMaxPercent);
+    if (!percent) {
+      s.notes.push_back(std::string(name) + "=" + value + " is not a percentage from " +
+                        shown(kMinPercent) + " to " + shown(kMaxPercent));
       return false;
     }
     s.sizing.scaling = scaling;
-    s.sizing.percent = percent;
+    s.sizing.percent = *percent;
     return true;
   };
   // The most specific request wins: a percentage, then print-scaling, then fit-to-page.
@@ -200,8 +269,12 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
   read_orientation(options, s);
 
   if (const char* value = options.get("ppi")) {
-    s.ppi = leading_number(value);
-    if (s.ppi <= 0) s.notes.push_back(std::string("ppi=") + value + " is not a positive number");
+    if (const auto ppi = leading_number(value, kMinDpi, kMaxDpi)) {
+      s.ppi = *ppi;
+    } else {
+      s.notes.push_back(std::string("ppi=") + value + " is not a resolution from " +
+                        shown(kMinDpi) + " to " + shown(kMaxDpi) + " dpi");
+    }
   }
   if (const char* value = options.get("monops-invert")) s.invert = is_true(value);
   return s;

@@ -2,6 +2,10 @@
 
 // What a print job asks of the filter: the page of the queue's printer and how to size and
 // place the image on it, read from the job's options and the queue's PPD with libcups.
+//
+// Every number is checked where it is read: it must be finite and within the range below. Job
+// options arrive as text from any IPP client, and a PPD may be cut short or wrong, so a value
+// outside its range is a note for the log and the default is used in its place.
 
 #include <string>
 #include <vector>
@@ -11,8 +15,16 @@
 
 namespace monops::cups {
 
+// Percentages (scaling, natural-scaling): from 1 % to 800 %.
+inline constexpr double kMinPercent = 1, kMaxPercent = 800;
+// Resolutions (ppi, the PPD's resolution): from 1 to 9600 dpi.
+inline constexpr double kMinDpi = 1, kMaxDpi = 9600;
+// Sides of a page (PPD, media, PageSize, Custom.WxH): from 1 inch to 200 inches, in points.
+inline constexpr double kMinSide = 72, kMaxSide = 14400;
+
 struct PrintSettings {
-  Page page;              // from the PPD, else the media option, else Letter
+  Page page;              // from the PPD, else the media option, else Letter; always usable:
+                          // sides in range, the printable area a non-empty part of the page
   std::string page_name;  // the size's name, for the log
   Sizing sizing;
   Orientation orientation = Orientation::kPortrait;  // landscape or orientation-requested
@@ -21,6 +33,8 @@ struct PrintSettings {
   Orientation landscape = Orientation::kReverseLandscape;
   double printer_dpi = 300;        // the PPD's resolution: the dpi of a file that gives none
   double ppi = 0;                  // the ppi option: the file's dpi taken as this (0: not given)
+  // sizing.percent is within the percentages' range; printer_dpi and a given ppi within the
+  // resolutions' range.
   bool invert = false;             // the monops-invert option
   std::vector<std::string> notes;  // options that were given but could not be used, for the log
 };

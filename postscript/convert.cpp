@@ -58,7 +58,9 @@ std::int16_t describe(io::ByteSource& input, std::string_view input_name, io::Co
 std::int16_t convert(io::ByteSource& input, std::string_view input_name, OptionRecord& options,
                      PrologCopier& prolog, io::TextWriter& out, io::Console& console) {
   const JobRequest request{
-      [&](const ImageInfo& image) { return layout_from_options(image, options); },
+      [&](const ImageInfo& image) -> std::optional<Layout> {
+        return layout_from_options(image, options);
+      },
       options.invert != 0, true};
   return convert(input, input_name, request, prolog, out, console);
 }
@@ -87,16 +89,17 @@ std::int16_t convert(io::ByteSource& input, std::string_view input_name, const J
   // Bit 1 is white unless the palette says otherwise; -i turns whichever reading over.
   const bool complement = request.invert != pcx::palette_puts_white_first(header);
 
-  const Layout layout =
+  const std::optional<Layout> layout =
       request.layout({width, height, header.hdpi.value(), header.vdpi.value()});
+  if (!layout) return 1;
 
   if (!prolog_copied(prolog.copy_to_marker(out, kMarker), CopyStatus::kMarker, prolog, console)) {
     return 1;
   }
-  format_bounding_box(layout.box, prolog.held_line());
+  format_bounding_box(layout->box, prolog.held_line());
   if (!prolog_copied(prolog.copy_rest(out), CopyStatus::kEnd, prolog, console)) return 1;
 
-  write_definitions(out, width, height, header.bits_per_pixel, layout);
+  write_definitions(out, width, height, header.bits_per_pixel, *layout);
 
   pcx::LineBuffer line;
   for (std::uint16_t row = 0; row < height; ++row) {

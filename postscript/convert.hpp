@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "io/byte_source.hpp"
@@ -19,8 +20,9 @@ namespace monops::postscript {
 
 // What a front end asks of a job.
 struct JobRequest {
-  // Lays the image out once its header has been read and accepted.
-  std::function<Layout(const ImageInfo&)> layout;
+  // Lays the image out once its header has been read and accepted; none when the front end
+  // refuses the image, having said why.
+  std::function<std::optional<Layout>(const ImageInfo&)> layout;
   bool invert = false;           // complement the image's bits (after the palette's reading)
   bool end_of_job_byte = true;   // end with 0x04, for a printer on a serial line
 };

@@ -81,6 +81,8 @@ TEST(Cupsfilter, PrintsThePictureWhereTheOptionsPutIt) {
        0.5},
       // No dpi in the file: the printer's 300, so one pixel per dot at 300 dpi.
       {"printer_dpi", "text_r72.gm.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
+      // netpbm writes the size in pixels as the dpi: no resolution either.
+      {"size_as_dpi", "text_r72.ppmtopcx.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
       {"raw_rows_inverted_top_left",
        "odd_13x5.gm-none.pcx",
        {"monops-invert", "position=top-left"},
@@ -181,9 +183,11 @@ TEST(Cupsfilter, TruncatedFileFailsWithAnErrorLine) {
   test::write_file(
       tree.path("cut"),
       test::read_file(render::corpus_dir() + "/text_r72.gs-pcxmono-r72.pcx").substr(0, 900));
-  const test::RunResult r = tree.cupsfilter("cut", {});
+  const test::RunResult r = tree.cupsfilter("cut", {}, "application/vnd.cups-postscript",
+                                            {"-t", "Quarterly scan"});
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.err.find("ERROR: Unable to read row "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ERROR: pcxtops: Unable to read row "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" from 'Quarterly scan'.\n"), std::string::npos) << "named by its title";
 }
 
 }  // namespace

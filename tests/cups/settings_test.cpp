@@ -149,5 +149,134 @@ TEST(ReadSettings, OrientationAsPstopsReadsIt) {
   }
 }
 
+// Numbers as any IPP client can send them: each one outside its range (or not finite) is one
+// note, and the default stands in its place.
+TEST(ReadSettings, NumbersOutsideTheirRangesGiveTheDefault) {
+  struct Case {
+    const char* options;
+    Scaling scaling;
+    double percent, ppi, width, length;
+    std::size_t notes;
+  };
+  const Case kCases[] = {
+      {"scaling=1e60", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=inf", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=1e20", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=nan", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=0", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=0.5", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=-50", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=801", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"scaling=800", Scaling::kAreaPercent, 800, 0, 612, 792, 0},
+      {"scaling=1", Scaling::kAreaPercent, 1, 0, 612, 792, 0},
+      {"natural-scaling=1e300", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"natural-scaling=1e-300", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"natural-scaling=-inf fit-to-page", Scaling::kFit, 100, 0, 612, 792, 1},
+      {"ppi=inf", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"ppi=1e300", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"ppi=1e-310", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"ppi=0", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"ppi=9601", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"ppi=9600", Scaling::kAutoFit, 100, 9600, 612, 792, 0},
+      {"ppi=1", Scaling::kAutoFit, 100, 1, 612, 792, 0},
+      {"PageSize=Custom.0x0", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"PageSize=Custom.71x300", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"PageSize=Custom.300x14401", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"media=custom_huge_100000x100000mm", Scaling::kAutoFit, 100, 0, 612, 792, 1},
+      {"PageSize=Custom.72x14400", Scaling::kAutoFit, 100, 0, 72, 14400, 0},
+      {"PageSize=Custom.4x6in", Scaling::kAutoFit, 100, 0, 288, 432, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const PrintSettings s = read_settings(c.options, nullptr);
+    EXPECT_EQ(s.sizing.scaling, c.scaling);
+    EXPECT_DOUBLE_EQ(s.sizing.percent, c.percent);
+    EXPECT_DOUBLE_EQ(s.ppi, c.ppi);
+    EXPECT_NEAR(s.page.width, c.width, 1e-9);
+    EXPECT_NEAR(s.page.length, c.length, 1e-9);
+    EXPECT_EQ(s.notes.size(), c.notes);
+  }
+  EXPECT_EQ(read_settings("scaling=1e60", nullptr).notes.at(0),
+            "scaling=1e60 is not a percentage from 1 to 800");
+  EXPECT_EQ(read_settings("ppi=inf", nullptr).notes.at(0),
+            "ppi=inf is not a resolution from 1 to 9600 dpi");
+  EXPECT_EQ(read_settings("PageSize=Custom.0x0", nullptr).notes.at(0),
+            "PageSize=Custom.0x0 is not a page from 72 to 14400 points a side; Letter is used");
+}
+
+// The test PPD with one of its lines replaced (or, with an empty `with`, cut off there).
+std::string ppd_with(const test::TempDir& dir, std::string_view line, std::string_view with) {
+  std::string text = test::read_file(kPpd);
+  const std::size_t at = text.find(line);
+  if (at == std::string::npos) throw std::runtime_error("no such line in the PPD");
+  if (with.empty()) {
+    text.resize(at);
+  } else {
+    text.replace(at, text.find('\n', at) - at, with);
+  }
+  const std::string path = dir / "printer.ppd";
+  test::write_file(path, text);
+  return path;
+}
+
+// A PPD whose page cannot be used gives Letter, one whose imageable area cannot, the whole
+// page; either with one note. Never a page that prints nothing.
+TEST(ReadSettings, UnusablePagesOfAPpd) {
+  struct Case {
+    const char* name;
+    const char* line;  // the line replaced
+    const char* with;  // empty: the PPD ends before the line
+    const char* options;
+    Page want;
+    std::size_t notes;
+  };
+  const char* kArea = "*ImageableArea Letter/US Letter:";
+  const char* kPaper = "*PaperDimension Letter/US Letter:";
+  const Page kWholeLetter{612, 792, {0, 0, 612, 792}};
+  const Case kCases[] = {
+      {"area_zero", kArea, "*ImageableArea Letter/US Letter: \"0 0 0 0\"", "", kWholeLetter, 1},
+      {"area_inverted", kArea, "*ImageableArea Letter/US Letter: \"594 774 18 18\"", "",
+       kWholeLetter, 1},
+      {"area_beyond", kArea, "*ImageableArea Letter/US Letter: \"-100 -100 1000 1000\"", "",
+       kWholeLetter, 1},
+      {"area_nan", kArea, "*ImageableArea Letter/US Letter: \"nan nan nan nan\"", "",
+       kWholeLetter, 1},
+      {"area_rounded_past_the_page", kArea,
+       "*ImageableArea Letter/US Letter: \"-0.4 0 612.3 792.9\"", "", kWholeLetter, 0},
+      {"area_missing", kArea, "*% no area", "", kWholeLetter, 1},
+      {"paper_zero", kPaper, "*PaperDimension Letter/US Letter: \"0 0\"", "", kWholeLetter, 1},
+      {"paper_huge", kPaper, "*PaperDimension Letter/US Letter: \"1e300 1e300\"", "",
+       kWholeLetter, 1},
+      {"paper_nan", kPaper, "*PaperDimension Letter/US Letter: \"nan 792\"", "", kWholeLetter, 1},
+      {"cut_before_the_sizes", "*DefaultImageableArea", "", "", kWholeLetter, 1},
+      {"cut_after_the_page_sizes", "*OpenUI *PageRegion", "", "", kWholeLetter, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = ppd_with(dir, c.line, c.with);
+    const PrintSettings s = read_settings(c.options, path.c_str());
+    EXPECT_DOUBLE_EQ(s.page.width, c.want.width);
+    EXPECT_DOUBLE_EQ(s.page.length, c.want.length);
+    EXPECT_DOUBLE_EQ(s.page.printable.left, c.want.printable.left);
+    EXPECT_DOUBLE_EQ(s.page.printable.bottom, c.want.printable.bottom);
+    EXPECT_DOUBLE_EQ(s.page.printable.right, c.want.printable.right);
+    EXPECT_DOUBLE_EQ(s.page.printable.top, c.want.printable.top);
+    EXPECT_EQ(s.notes.size(), c.notes);
+    for (const std::string& note : s.notes) EXPECT_TRUE(note.starts_with("the PPD")) << note;
+  }
+
+  // The resolution: out of range is the default 300 dpi.
+  for (const char* resolution : {"0dpi", "1e300dpi", "infdpi", "9601dpi"}) {
+    SCOPED_TRACE(resolution);
+    test::TempDir dir;
+    const std::string path =
+        ppd_with(dir, "*DefaultResolution:", std::string("*DefaultResolution: ") + resolution);
+    const PrintSettings s = read_settings("", path.c_str());
+    EXPECT_DOUBLE_EQ(s.printer_dpi, 300);
+    EXPECT_EQ(s.notes.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace monops::cups
