@@ -17,9 +17,8 @@ namespace {
 // in a double, so that the box's corners are whole numbers an int64_t holds.
 constexpr double kLargest = 1e15;
 
-// Below this a scale (in percent) loses more than 0.5 % to its six decimals. No settings in
-// their ranges come near it: the smallest is about 0.0011 (1 % of a 72-point page's fit, over
-// 65535 pixels).
+// Below this a scale (in percent) loses more than 0.5 % to its six decimals, and a pixel is
+// less than a millionth of a point: nothing that small prints.
 constexpr double kSmallestScale = 1e-4;
 
 bool writable(double value) { return std::isfinite(value) && std::abs(value) <= kLargest; }
@@ -142,8 +141,14 @@ Placement place(const PrintSettings& settings, const postscript::ImageInfo& imag
                             " dpi on " + settings.page_name + turned_by + ", drawn over " +
                             shown(area.left) + " " + shown(area.bottom) + " " + shown(area.right) +
                             " " + shown(area.top);
-  if (!writable_all || !box || !(x_scale >= kSmallestScale) || !(y_scale >= kSmallestScale)) {
+  if (!writable_all || !box) {
     placed.error = "no number can say where it goes (" + where + ")";
+    return placed;
+  }
+  // A line a millionth of a point thin (65535 pixels at 1 dpi across, 1 at 9600 dpi up), or a
+  // mirrored one, prints nothing: a failure like an image without pixels.
+  if (!(x_scale >= kSmallestScale) || !(y_scale >= kSmallestScale)) {
+    placed.error = "it would not be drawn at a size that prints (" + where + ")";
     return placed;
   }
   placed.debug.push_back(where);

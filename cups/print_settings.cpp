@@ -113,18 +113,21 @@ void page_from_ppd(const ppd_size_t* size, PrintSettings& s) {
   s.page_name = size->name;
   constexpr double kSlack = 1;
   const double left = size->left, bottom = size->bottom, right = size->right, top = size->top;
-  const bool finite = std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) &&
-                      std::isfinite(top);
-  if (!finite || left < -kSlack || bottom < -kSlack || right > width + kSlack ||
-      top > length + kSlack || !(left < right) || !(bottom < top)) {
+  const Rect area{std::max(left, 0.0), std::max(bottom, 0.0), std::min(right, width),
+                  std::min(top, length)};
+  // Written so that a NaN anywhere fails.
+  const bool usable = left >= -kSlack && bottom >= -kSlack && right <= width + kSlack &&
+                      top <= length + kSlack && area.width() >= kMinPrintable &&
+                      area.height() >= kMinPrintable;
+  if (!usable) {
     s.notes.push_back(std::string("the PPD's imageable area of ") + size->name + " (" +
                       shown(left) + " " + shown(bottom) + " " + shown(right) + " " +
                       shown(top) + ") is not a part of its " + shown(width) + " x " +
-                      shown(length) + " page; the whole page is used");
+                      shown(length) + " page of at least " + shown(kMinPrintable) +
+                      " points a side; the whole page is used");
     return;
   }
-  s.page.printable = {std::max(left, 0.0), std::max(bottom, 0.0), std::min(right, width),
-                      std::min(top, length)};
+  s.page.printable = area;
 }
 
 void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {

@@ -21,10 +21,14 @@ inline constexpr double kMinPercent = 1, kMaxPercent = 800;
 inline constexpr double kMinDpi = 1, kMaxDpi = 9600;
 // Sides of a page (PPD, media, PageSize, Custom.WxH): from 1 inch to 200 inches, in points.
 inline constexpr double kMinSide = 72, kMaxSide = 14400;
+// Sides of the printable area: at least half an inch, far less than any printer's margins
+// leave; a smaller area is taken as the PPD's mistake.
+inline constexpr double kMinPrintable = 36;
 
 struct PrintSettings {
   Page page;              // from the PPD, else the media option, else Letter; always usable:
-                          // sides in range, the printable area a non-empty part of the page
+                          // sides in range, the printable area a part of the page with sides
+                          // of at least kMinPrintable
   std::string page_name;  // the size's name, for the log
   Sizing sizing;
   Orientation orientation = Orientation::kPortrait;  // landscape or orientation-requested

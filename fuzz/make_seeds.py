@@ -138,6 +138,38 @@ G4 = {
     "steps": bitmap(32, [bytes([0xFF >> (i % 8)]) + b"\xf0\x0f\x81" for i in range(16)]),
 }
 
+# The filter's jobs: the image's width, height and dpi, who turns a landscape page (0 the job,
+# 1 pstops, 2 pdftopdf), the option text, and after a NUL the PPD (the tests' printer, or one
+# of its pages broken).
+PPD = open(os.path.join(HERE, "..", "tests", "data", "cups", "generic-ps.ppd"), "rb").read()
+AREA = b'*ImageableArea Letter/US Letter: "18 18 594 774"'
+PAPER = b'*PaperDimension Letter/US Letter: "612 792"'
+
+
+def image(width, height, hdpi, vdpi, turner=0):
+    return struct.pack("<4HB", width, height, hdpi, vdpi, turner)
+
+
+FILTER = {
+    "plain": image(306, 198, 72, 72),
+    "fit_top_left": image(306, 198, 72, 72) + b"fit-to-page position=top-left",
+    "hostile": image(306, 198, 72, 72) + b"natural-scaling=1e300 scaling=1e60 ppi=1e-310",
+    "custom_zero": image(40, 10, 0, 0) + b"PageSize=Custom.0x0 print-scaling=fill",
+    "size_as_dpi": image(1275, 825, 1275, 825) + b"media=a4",
+    "above_10000": image(65535, 1, 65535, 1) + b"print-scaling=none",
+    "no_pixels": image(0, 8, 72, 72),
+    "ppd": image(306, 198, 300, 300) + b"PageSize=A4 Resolution=600dpi\0" + PPD,
+    "ppd_custom": image(306, 198, 300, 300) + b"PageSize=Custom.4x6in\0" + PPD,
+    "ppd_area_inverted": image(13, 5, 0, 0) + b"scaling=800\0" +
+    PPD.replace(AREA, b'*ImageableArea Letter/US Letter: "594 774 18 18"'),
+    "ppd_paper_nan": image(13, 5, 0, 0) + b"\0" +
+    PPD.replace(PAPER, b'*PaperDimension Letter/US Letter: "nan 792"'),
+    "ppd_cut": image(13, 5, 0, 0) + b"\0" + PPD[:PPD.index(b"*DefaultImageableArea")],
+    "landscape_job": image(306, 198, 72, 72, 0) + b"landscape fit-to-page\0" + PPD,
+    "landscape_pstops": image(306, 198, 72, 72, 1) + b"orientation-requested=5\0" + PPD,
+    "upside_down_pdftopdf": image(306, 198, 72, 72, 2) + b"orientation-requested=6 media=a4",
+}
+
 
 def write(target, name, data):
     folder = os.path.join(HERE, "seeds", target)
@@ -155,3 +187,5 @@ for name, args in ARGS.items():
     write("args", name, b"\0".join(args))
 for name, data in G4.items():
     write("g4", name, data)
+for name, data in FILTER.items():
+    write("filter", name, data)

@@ -15,13 +15,18 @@ fixtures=$here/../tests/data
 work=${3:-$(mktemp -d)}
 mkdir -p "$work"
 
-declare -A max_len=([pcx_reader]=4096 [convert]=8192 [args]=1024 [g4]=16384)
-declare -A dict=([pcx_reader]=convert [convert]=convert [args]=args [g4]=convert)
+declare -A max_len=([pcx_reader]=4096 [convert]=8192 [args]=1024 [g4]=16384 [filter]=8192)
+declare -A dict=([pcx_reader]=convert [convert]=convert [args]=args [g4]=convert [filter]=filter)
+targets=(pcx_reader convert args g4)
+# The filter's target exists when the build found libcups.
+[[ -x $build/fuzz/fuzz_filter ]] && targets+=(filter)
 extra=()
 [[ -d $fixtures ]] && extra+=("$fixtures")
+# Leaks inside libcups (the filter's target reads PPDs with it) are the library's, not ours.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 pids=()
-for target in pcx_reader convert args g4; do
+for target in "${targets[@]}"; do
   mkdir -p "$work/$target/corpus"
   # The first corpus directory takes the new inputs; the others are only read.
   "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
@@ -32,7 +37,6 @@ for target in pcx_reader convert args g4; do
 done
 
 failed=0
-targets=(pcx_reader convert args g4)
 for i in "${!pids[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then

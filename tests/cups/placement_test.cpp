@@ -112,37 +112,39 @@ TEST(Place, AnImageWithNoPixelsIsRefused) {
   }
 }
 
-// Settings past every range that reading them allows: each is refused, or placed with finite
-// numbers of six decimals and a box that holds the drawing.
+// Settings past every range that reading them allows, and an image too thin to print: each is
+// refused, or placed with finite numbers of six decimals and a box that holds the drawing.
 TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
   struct Case {
     const char* name;
     Scaling scaling;
     double percent, ppi, printer_dpi;
     Rect printable;
-    bool placed;
+    const char* error;  // how the error begins; empty: placed
   };
   const Rect kArea{18, 18, 594, 774};
+  const char* const kUnwritable = "no number can say where it goes (";
+  const char* const kNoSize = "it would not be drawn at a size that prints (";
   const Case kCases[] = {
-      {"natural_inf", Scaling::kNaturalPercent, kInf, 0, 300, kArea, false},
-      {"natural_1e300", Scaling::kNaturalPercent, 1e300, 0, 300, kArea, false},
-      {"natural_1e-300", Scaling::kNaturalPercent, 1e-300, 0, 300, kArea, false},
-      {"natural_nan", Scaling::kNaturalPercent, kNan, 0, 300, kArea, false},
-      {"area_1e60", Scaling::kAreaPercent, 1e60, 0, 300, kArea, false},
-      {"area_1e20", Scaling::kAreaPercent, 1e20, 0, 300, kArea, false},
-      {"area_minus_50", Scaling::kAreaPercent, -50, 0, 300, kArea, false},
-      {"ppi_1e-310", Scaling::kAutoFit, 100, 1e-310, 300, kArea, false},
-      {"ppi_1e-310_none", Scaling::kNone, 100, 1e-310, 300, kArea, false},
-      {"ppi_1e-10", Scaling::kAutoFit, 100, 1e-10, 300, kArea, true},  // shrunk to fit
-      {"ppi_inf", Scaling::kNone, 100, kInf, 300, kArea, false},
-      {"ppi_1e300", Scaling::kNone, 100, 1e300, 300, kArea, false},
-      {"printer_dpi_nan", Scaling::kNone, 100, 0, kNan, kArea, false},
-      {"printable_zero", Scaling::kFit, 100, 0, 300, {0, 0, 0, 0}, false},
-      {"printable_inverted", Scaling::kFit, 100, 0, 300, {594, 774, 18, 18}, false},
-      {"printable_nan", Scaling::kFit, 100, 0, 300, {kNan, 18, 594, 774}, false},
-      {"printable_huge", Scaling::kFit, 100, 0, 300, {0, 0, 1e300, 1e300}, false},
-      {"the_largest_in_range", Scaling::kNaturalPercent, 800, 1, 300, kArea, true},
-      {"the_smallest_in_range", Scaling::kAreaPercent, 1, 0, 300, {0, 0, 72, 72}, true},
+      {"natural_inf", Scaling::kNaturalPercent, kInf, 0, 300, kArea, kUnwritable},
+      {"natural_1e300", Scaling::kNaturalPercent, 1e300, 0, 300, kArea, kUnwritable},
+      {"natural_1e-300", Scaling::kNaturalPercent, 1e-300, 0, 300, kArea, kNoSize},
+      {"natural_nan", Scaling::kNaturalPercent, kNan, 0, 300, kArea, kUnwritable},
+      {"area_1e60", Scaling::kAreaPercent, 1e60, 0, 300, kArea, kUnwritable},
+      {"area_1e20", Scaling::kAreaPercent, 1e20, 0, 300, kArea, kUnwritable},
+      {"area_minus_50", Scaling::kAreaPercent, -50, 0, 300, kArea, kNoSize},
+      {"ppi_1e-310", Scaling::kAutoFit, 100, 1e-310, 300, kArea, kUnwritable},
+      {"ppi_1e-310_none", Scaling::kNone, 100, 1e-310, 300, kArea, kUnwritable},
+      {"ppi_1e-10", Scaling::kAutoFit, 100, 1e-10, 300, kArea, ""},  // shrunk to fit
+      {"ppi_inf", Scaling::kNone, 100, kInf, 300, kArea, kNoSize},
+      {"ppi_1e300", Scaling::kNone, 100, 1e300, 300, kArea, kNoSize},
+      {"printer_dpi_nan", Scaling::kNone, 100, 0, kNan, kArea, kUnwritable},
+      {"printable_zero", Scaling::kFit, 100, 0, 300, {0, 0, 0, 0}, kNoSize},
+      {"printable_inverted", Scaling::kFit, 100, 0, 300, {594, 774, 18, 18}, kNoSize},
+      {"printable_nan", Scaling::kFit, 100, 0, 300, {kNan, 18, 594, 774}, kUnwritable},
+      {"printable_huge", Scaling::kFit, 100, 0, 300, {0, 0, 1e300, 1e300}, kUnwritable},
+      {"the_largest_in_range", Scaling::kNaturalPercent, 800, 1, 300, kArea, ""},
+      {"the_smallest_in_range", Scaling::kAreaPercent, 1, 0, 300, {0, 0, 72, 72}, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -152,9 +154,9 @@ TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
     s.printer_dpi = c.printer_dpi;
     s.page.printable = c.printable;
     const Placement p = place(s, {65535, 1, 0, 0});
-    EXPECT_EQ(p.layout.has_value(), c.placed) << p.error;
+    EXPECT_EQ(p.layout.has_value(), *c.error == '\0') << p.error;
     if (!p.layout) {
-      EXPECT_TRUE(p.error.starts_with("no number can say where it goes (")) << p.error;
+      EXPECT_TRUE(p.error.starts_with(c.error)) << p.error;
       continue;
     }
     const postscript::Layout& l = *p.layout;
@@ -169,6 +171,12 @@ TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
     EXPECT_LT(l.box.left, l.box.right);
     EXPECT_LT(l.box.bottom, l.box.top);
   }
+
+  // In range, but 65535 pixels at 1 dpi across and one at 9471 dpi up, shrunk to the page:
+  // a line a millionth of a point high.
+  const Placement thin = place(letter(), {65535, 1, 1, 9471});
+  EXPECT_FALSE(thin.layout);
+  EXPECT_TRUE(thin.error.starts_with(kNoSize)) << thin.error;
 }
 
 }  // namespace

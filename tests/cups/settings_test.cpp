@@ -243,6 +243,8 @@ TEST(ReadSettings, UnusablePagesOfAPpd) {
        kWholeLetter, 1},
       {"area_rounded_past_the_page", kArea,
        "*ImageableArea Letter/US Letter: \"-0.4 0 612.3 792.9\"", "", kWholeLetter, 0},
+      {"area_narrower_than_half_an_inch", kArea,
+       "*ImageableArea Letter/US Letter: \"18 18 53.9 774\"", "", kWholeLetter, 1},
       {"area_missing", kArea, "*% no area", "", kWholeLetter, 1},
       {"paper_zero", kPaper, "*PaperDimension Letter/US Letter: \"0 0\"", "", kWholeLetter, 1},
       {"paper_huge", kPaper, "*PaperDimension Letter/US Letter: \"1e300 1e300\"", "",
