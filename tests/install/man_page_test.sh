@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The manual page renders without a single groff warning, carries the project's version,
-# documents every option the usage text lists, and its -d example is what the program prints
-# for the sample.
+# The manual page renders without a single groff warning (and so does the filter's), carries
+# the project's version, documents every option the usage text lists, and its -d example is
+# what the program prints for the sample.
 # Usage: man_page_test.sh SOURCE_DIR BINARY VERSION
 # Exits 77 (skipped) when groff is missing.
 set -euo pipefail
@@ -12,6 +12,17 @@ command -v groff >/dev/null || { echo "groff not found: skipped"; exit 77; }
 
 groff -man -ww -z "$page" >"$scratch/groff.out" 2>&1 || fail "groff failed: $(cat "$scratch/groff.out")"
 [[ ! -s $scratch/groff.out ]] || fail "groff warns: $(cat "$scratch/groff.out")"
+
+# Both pages, as man lays them out for a terminal (80 columns, or the terminal's width): not
+# one warning, such as a line that cannot be adjusted.
+for manual in "$page" "$source/docs/pcxtops.8"; do
+  for width in 60 80 100 120; do
+    groff -man -Tutf8 -ww -rLL="${width}n" "$manual" 2>"$scratch/groff.out" >/dev/null ||
+      fail "groff failed on $manual"
+    [[ ! -s $scratch/groff.out ]] ||
+      fail "$(basename "$manual") at $width columns: $(cat "$scratch/groff.out")"
+  done
+done
 
 grep -q "^\.TH MONOPS 1 .*\"monops $version\"" "$page" || fail "the .TH line does not name monops $version"
 
