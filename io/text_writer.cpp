@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace monops::io {
 
@@ -109,6 +110,8 @@ void TextWriter::put(std::string_view text) {
 
 void TextWriter::put_dec(std::int32_t value) {
   char digits[16];
+  // Room for any value (10 digits and a sign), so the conversion cannot fail.
+  static_assert(sizeof digits >= std::numeric_limits<std::int32_t>::digits10 + 2);
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
   put_raw({digits, result.ptr});
 }

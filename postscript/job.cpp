@@ -1,6 +1,7 @@
 #include "postscript/job.hpp"
 
 #include <charconv>
+#include <limits>
 #include <string>
 
 #include "postscript/arith.hpp"
@@ -11,6 +12,9 @@ void format_bounding_box(const BoundingBox& box, HeldLine& line) {
   // At most 15 + 4 x 20 + 3 + 1 = 99 characters, the held line's capacity; the buffer has room
   // to spare so that no number can run past it.
   char text[128] = "%%BoundingBox: ";
+  // Every to_chars below has room: an int64_t takes at most 19 digits and a sign.
+  constexpr std::size_t kLongest = std::numeric_limits<std::int64_t>::digits10 + 2;
+  static_assert(sizeof text >= 15 + 4 * kLongest + 3 + 1);
   char* at = text + 15;
   char* const end = text + sizeof text;
   const std::int64_t values[] = {box.left, box.bottom, box.right, box.top};
