@@ -25,10 +25,10 @@ inline constexpr double kMinSide = 72, kMaxSide = 14400;
 // leave; a smaller area is taken as the PPD's mistake.
 inline constexpr double kMinPrintable = 36;
 
+// Every number here is within its range above, whatever the job and the PPD say.
 struct PrintSettings {
-  Page page;              // from the PPD, else the media option, else Letter; always usable:
-                          // sides in range, the printable area a part of the page with sides
-                          // of at least kMinPrintable
+  Page page;              // from the PPD, else the media option, else Letter; its printable
+                          // area a part of it with sides of at least kMinPrintable
   std::string page_name;  // the size's name, for the log
   Sizing sizing;
   Orientation orientation = Orientation::kPortrait;  // landscape or orientation-requested
@@ -37,10 +37,8 @@ struct PrintSettings {
   Orientation landscape = Orientation::kReverseLandscape;
   double printer_dpi = 300;        // the PPD's resolution: the dpi of a file that gives none
   double ppi = 0;                  // the ppi option: the file's dpi taken as this (0: not given)
-  // sizing.percent is within the percentages' range; printer_dpi and a given ppi within the
-  // resolutions' range.
   bool invert = false;             // the monops-invert option
-  std::vector<std::string> notes;  // options that were given but could not be used, for the log
+  std::vector<std::string> notes;  // options and PPD values that could not be used, for the log
 };
 
 // Reads the job's option text (the filter's fifth argument, "name=value name ...") and the

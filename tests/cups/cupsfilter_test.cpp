@@ -183,8 +183,8 @@ TEST(Cupsfilter, TruncatedFileFailsWithAnErrorLine) {
   test::write_file(
       tree.path("cut"),
       test::read_file(render::corpus_dir() + "/text_r72.gs-pcxmono-r72.pcx").substr(0, 900));
-  const test::RunResult r = tree.cupsfilter("cut", {}, "application/vnd.cups-postscript",
-                                            {"-t", "Quarterly scan"});
+  const test::RunResult r =
+      tree.cupsfilter("cut", {}, "application/vnd.cups-postscript", {"-t", "Quarterly scan"});
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("ERROR: pcxtops: Unable to read row "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" from 'Quarterly scan'.\n"), std::string::npos) << "named by its title";

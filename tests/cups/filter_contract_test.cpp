@@ -30,8 +30,9 @@ struct Filter {
   TempDir dir;
   // Runs pcxtops as cupsd does, on `pcx` (written to a spool-like file, or, when `from_stdin`,
   // given on standard input), with the test PPD and `options`.
-  RunResult run(const std::string& pcx, const std::string& options, const std::string& title = kTitle,
-                bool from_stdin = false, bool nonblocking = false) const {
+  RunResult run(const std::string& pcx, const std::string& options,
+                const std::string& title = kTitle, bool from_stdin = false,
+                bool nonblocking = false) const {
     RunOptions o;
     o.binary = MONOPS_PCXTOPS;
     o.argv0 = "pcxtops";
@@ -95,8 +96,8 @@ TEST(FilterContract, TheExactJobAndLog) {
 // Hostile numbers are warned about and replaced by the defaults: the very same job.
 TEST(FilterContract, HostileOptionsGiveTheDefaultJobWithWarnings) {
   const Filter filter;
-  const RunResult r = filter.run(
-      small_pcx(), "natural-scaling=1e300 scaling=1e60 ppi=1e-310 position=center");
+  const RunResult r =
+      filter.run(small_pcx(), "natural-scaling=1e300 scaling=1e60 ppi=1e-310 position=center");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expected_job());
   EXPECT_EQ(r.err,
