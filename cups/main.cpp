@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         cups::place(settings, image, cups::page_turner(std::getenv("FINAL_CONTENT_TYPE")));
     for (const std::string& line : placement.debug) log_line(err, "DEBUG", line);
     if (!placement.layout) {
-      console.error({"Unable to print '", name, "': ", placement.error, ".\n"});
+      console.error({"Unable to print '", name, "': ", one_line(placement.error), ".\n"});
     }
     return placement.layout;
   };

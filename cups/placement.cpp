@@ -1,6 +1,5 @@
 #include "cups/placement.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
