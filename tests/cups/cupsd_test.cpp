@@ -130,6 +130,12 @@ TEST_F(RealCupsd, PrintsPcxFilesStopsCutOnesAndLeavesOtherTypesAlone) {
   const std::string cut_log = job_log(cut);
   EXPECT_NE(cut_log.find("E ["), std::string::npos) << "an error line: " << cut_log;
   EXPECT_NE(cut_log.find("Unable to read row "), std::string::npos) << cut_log;
+  // Named by the job's title, as lp made it from the file's name, never by the spool file
+  // (the scheduler's log writes the quotes as \').
+  const std::size_t error_at = cut_log.find("pcxtops: Unable to read row ");
+  ASSERT_NE(error_at, std::string::npos) << cut_log;
+  const std::string error_line = cut_log.substr(error_at, cut_log.find('\n', error_at) - error_at);
+  EXPECT_TRUE(error_line.ends_with(" from \\'cut.pcx\\'.")) << error_line;
   EXPECT_EQ(cut_log.find("Job completed."), std::string::npos) << cut_log;
 
   const test::RunResult png =

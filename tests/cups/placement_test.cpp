@@ -49,6 +49,45 @@ TEST(Place, WritesTheJobsNumbersAndTheBox) {
   EXPECT_EQ(f.layout->box, (postscript::BoundingBox{18, 209, 594, 583}));
 }
 
+// A landscape job is laid out on the turned page; what the job adds for the turn depends on
+// who turns it after the filter.
+TEST(Place, TurnedPagesByWhoTurnsThem) {
+  PrintSettings s = letter();
+  s.orientation = Orientation::kLandscape;
+  const postscript::ImageInfo image{306, 198, 72, 72};
+  // On the turned page, 792 x 612 with the same margins: centred in 756 x 576.
+  const postscript::BoundingBox kOnTurned{243, 207, 549, 405};
+
+  const Placement pstops = place(s, image, Turner::kPstops);
+  ASSERT_TRUE(pstops.layout) << pstops.error;
+  EXPECT_EQ(pstops.layout->x, "243.000000");
+  EXPECT_EQ(pstops.layout->y, "207.000000");
+  EXPECT_EQ(pstops.layout->setup, "");
+  EXPECT_EQ(pstops.layout->box, kOnTurned);
+  EXPECT_NE(pstops.debug.back().find(", turned 90 degrees by pstops, drawn over 243.000000 "),
+            std::string::npos)
+      << pstops.debug.back();
+
+  const Placement pdftopdf = place(s, image, Turner::kPdftopdf);
+  ASSERT_TRUE(pdftopdf.layout) << pdftopdf.error;
+  EXPECT_EQ(pdftopdf.layout->setup, "<< /PageSize [792.000000 612.000000] >> setpagedevice");
+  EXPECT_EQ(pdftopdf.layout->box, kOnTurned);
+
+  // Turned by the job itself: the box is on the page's own axes, 198 wide and 306 high.
+  const Placement job = place(s, image, Turner::kJob);
+  ASSERT_TRUE(job.layout) << job.error;
+  EXPECT_TRUE(job.layout->setup.ends_with(" translate 90 rotate")) << job.layout->setup;
+  const postscript::BoundingBox& box = job.layout->box;
+  EXPECT_EQ(box.right - box.left, 198);
+  EXPECT_EQ(box.top - box.bottom, 306);
+  EXPECT_TRUE(box.left >= 0 && box.right <= 612 && box.bottom >= 0 && box.top <= 792);
+
+  // Upright jobs have no setup, whoever follows.
+  for (const Turner turner : {Turner::kJob, Turner::kPstops, Turner::kPdftopdf}) {
+    EXPECT_EQ(place(letter(), image, turner).layout->setup, "");
+  }
+}
+
 TEST(Place, FileDpiThatAreNoResolution) {
   struct Case {
     const char* name;
