@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/header.hpp"
+#include "pcx/scan_line.hpp"
 
 namespace monops::pcx {
 namespace {
@@ -78,7 +79,7 @@ void BM_DecodeImage(benchmark::State& state) {
     io::ByteSource in(encoded);
     LineBuffer line;
     for (const Bytes& want : lines) {
-      if (!read_scan_line(header, line, in) || line != want) {
+      if (!read_scan_line(header, line, in).ok() || line != want) {
         bench::fail_check(state, "decoded lines differ from the encoded ones");
         return;
       }

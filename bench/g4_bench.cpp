@@ -16,7 +16,8 @@
 
 #include "check.hpp"
 #include "io/byte_source.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/image.hpp"
+#include "pcx/scan_line.hpp"
 #include "postscript/filters/ascii85.hpp"
 #include "postscript/filters/ccitt_g4.hpp"
 #include "tests/support/libtiff_g4.hpp"
@@ -41,18 +42,18 @@ std::optional<Page> load(const std::string& name, std::string& error) {
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                         std::istreambuf_iterator<char>()};
   io::ByteSource source(bytes);
-  pcx::PcxHeader header;
-  if (!pcx::read_header(header, source) || header.planes != 1 || header.bits_per_pixel != 1) {
+  pcx::Image image;
+  if (!pcx::open_image(source, image).ok()) {
     error = path + " is not a 1-bit PCX file";
     return std::nullopt;
   }
   Page page;
-  page.width = header.xmax.value() - header.xmin.value() + 1u;
-  page.height = header.ymax.value() - header.ymin.value() + 1u;
-  const bool complement = pcx::palette_puts_white_first(header);
+  page.width = image.width;
+  page.height = image.height;
+  const bool complement = image.bit_one_black;
   pcx::LineBuffer line;
   for (std::uint32_t y = 0; y < page.height; ++y) {
-    if (!pcx::read_scan_line(header, line, source) || line.size() < page.row_bytes()) {
+    if (!pcx::read_scan_line(image.header, line, source).ok()) {
       error = path + ": a row does not decode";
       return std::nullopt;
     }

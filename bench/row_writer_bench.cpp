@@ -1,4 +1,4 @@
-// The hex row writer, against a plain memcpy of the same number of output bytes: hex output
+// The hex row encoder, against a plain memcpy of the same number of output bytes: hex output
 // bytes per second.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 
 #include "check.hpp"
 #include "io/text_writer.hpp"
+#include "postscript/hex_encoder.hpp"
 
 namespace monops::io {
 namespace {
@@ -59,7 +60,8 @@ void BM_HexRows(benchmark::State& state) {
   {  // Check the output once before measuring it.
     StringSink sink;
     TextWriter out(sink);
-    for (const auto& row : rows) out.put_hex_row(row);
+    postscript::HexRowEncoder hex(out);
+    for (const auto& row : rows) hex.row(row);
     out.flush();
     if (sink.text != reference_text(rows)) {
       bench::fail_check(state, "hex rows differ from the reference");
@@ -68,8 +70,9 @@ void BM_HexRows(benchmark::State& state) {
   }
   DiscardSink sink;
   TextWriter out(sink);
+  postscript::HexRowEncoder hex(out);
   for (auto _ : state) {
-    for (const auto& row : rows) out.put_hex_row(row);
+    for (const auto& row : rows) hex.row(row);
     out.flush();
   }
   const auto total = state.iterations() * static_cast<std::int64_t>(kOutputBytes);

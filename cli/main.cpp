@@ -24,11 +24,13 @@ int main(int argc, char** argv) {
   std::optional<std::string_view> monops_env;
   if (const char* value = std::getenv("MONOPS")) monops_env = value;
 
-  int status = cli::run(args, monops_env, console);
+  cli::Outcome outcome = cli::run(args, monops_env, console);
   if (!out.close()) {
-    console.error({"Error writing standard output\n"});
-    status = 1;
+    console.report({io::StatusCode::kWriteFailed}, {});
+    outcome = cli::Outcome::kFailed;
   }
   err.flush();
-  return status;
+  // Intended: a report is not a job, so even a complete one exits 1; callers test for 0 to
+  // know that a job was written.
+  return outcome == cli::Outcome::kJob || outcome == cli::Outcome::kShown ? 0 : 1;
 }

@@ -67,7 +67,7 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
     switch (letter) {
       case 'a': case 'A': toggle(options.auto_scale); break;
       case 'i': case 'I': toggle(options.invert); break;
-      case 'd': case 'D': options.dump = 1; break;
+      case 'd': case 'D': options.report = 1; break;
       case 'o': case 'O': result.output = arg.substr(2); break;
       case '?':
         result.action = ScanResult::Action::kUsage;

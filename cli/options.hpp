@@ -7,11 +7,23 @@
 #include <span>
 #include <string_view>
 
-#include "postscript/options.hpp"
-
 namespace monops::cli {
 
-using postscript::OptionRecord;
+// Everything the options say about one run. Scales are percentages.
+struct OptionRecord {
+  std::int16_t x = 0;           // points from the left edge of the page
+  std::int16_t y = 0;           // points from the bottom edge
+  std::int16_t scx = 100;       // horizontal scale
+  std::int16_t scy = 100;       // vertical scale
+  std::int16_t scg = 100;       // overall scale
+  std::int16_t auto_scale = 0;  // 1: adapt the scales to the image's own resolution
+  std::int16_t invert = 0;      // 1: complement the image's bits
+  std::int16_t res = 300;       // printer resolution, dots per inch
+  std::int16_t report = 0;      // 1 (-d): report mode, a description of the PCX header
+                                // instead of a job
+
+  bool operator==(const OptionRecord&) const = default;
+};
 
 // The number at the start of `text`: leading white space, one optional sign, then decimal
 // digits up to the first other character, all modulo 65536 and read as a signed 16-bit
@@ -21,7 +33,7 @@ std::int16_t parse_value(std::string_view text);
 // What the arguments ask for.
 struct ScanResult {
   enum class Action {
-    kRun,            // convert (or describe) `input_name`
+    kRun,            // convert `input_name` (or report on it)
     kUsage,          // "-?", or no arguments at all
     kUnknownOption,  // `unknown` is an option this program does not have
     kNoInput,        // options, but no file name

@@ -3,10 +3,11 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/convert.hpp"
 #include "cli/files.hpp"
 #include "cli/options.hpp"
 #include "io/files.hpp"
-#include "postscript/convert.hpp"
+#include "postscript/prolog.hpp"
 
 namespace monops::cli {
 
@@ -27,26 +28,31 @@ bool output_is_an_input(const std::string& output, const std::string& input, boo
          (prolog.path && io::same_file(output, *prolog.path));
 }
 
-// Opens the input (descriptor 0 for standard input) and runs the conversion (or the report)
-// into `out`.
-std::int16_t convert_file(const std::string& input_name, bool standard_input, OptionRecord& options,
-                          const postscript::Prolog& prolog, io::TextWriter& out,
-                          io::Console& console) {
+// Opens the input (descriptor 0 for standard input, read from where it stands) and converts
+// it into `out`, or reports on it.
+Outcome convert_file(const std::string& input_name, bool standard_input,
+                     const OptionRecord& options, const postscript::Prolog& prolog,
+                     io::TextWriter& out, io::Console& console) {
+  const io::MessageNames names{input_name, prolog.name, {}};
   const int fd = standard_input ? 0 : io::open_for_reading(input_name);
   if (fd < 0) {
-    console.error({"Unable to open '", input_name, "'\n"});
-    return 1;
+    console.report({io::StatusCode::kInputCannotOpen}, names);
+    return Outcome::kFailed;
   }
   io::ByteSource input(fd);
-  if (options.dump != 0) return postscript::describe(input, input_name, console);
   postscript::PrologCopier copier(prolog);
-  return postscript::convert(input, input_name, options, copier, out, console);
+  const io::Status status = convert(input, options, copier, out, console.out);
+  if (!status.ok()) {
+    console.report(status, names);
+    return Outcome::kFailed;
+  }
+  return options.report != 0 ? Outcome::kReported : Outcome::kJob;
 }
 
 }  // namespace
 
-std::int16_t run(std::span<const std::string_view> args, std::optional<std::string_view> monops_env,
-                 io::Console& console) {
+Outcome run(std::span<const std::string_view> args, std::optional<std::string_view> monops_env,
+            io::Console& console) {
   OptionRecord options;
   const ScanResult scan = scan_arguments(args.empty() ? args : args.subspan(1), options);
   switch (scan.action) {
@@ -55,37 +61,37 @@ std::int16_t run(std::span<const std::string_view> args, std::optional<std::stri
     case ScanResult::Action::kUnknownOption:
       console.error({"Unknown option ", scan.unknown, "\n"});
       console.out.put(kUsage);
-      return 1;
+      return Outcome::kFailed;
     case ScanResult::Action::kNoInput:
       console.error({"No input file given.\n"});
       console.out.put(kUsage);
-      return 1;
+      return Outcome::kFailed;
     case ScanResult::Action::kUsage:
       console.out.put(kUsage);
-      return 1;
+      return Outcome::kFailed;
     case ScanResult::Action::kHelp:
       console.out.put(kUsage);
-      return 0;
+      return Outcome::kShown;
     case ScanResult::Action::kVersion:
       console.out.put(kVersionLine);
-      return 0;
+      return Outcome::kShown;
   }
 
   // Every file the run reads is named here, once. Standard input is "-" in messages.
   const std::string input =
       scan.standard_input ? std::string("-") : complete_input_name(scan.input_name);
   postscript::Prolog prolog{prolog_name(program_name(args.front())), std::nullopt};
-  if (options.dump == 0) prolog.path = find_prolog(prolog.name);  // a report reads no prolog
+  if (options.report == 0) prolog.path = find_prolog(prolog.name);  // a report reads no prolog
 
   const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
   const std::string output(output_name.value_or(""));
   if (output_name && output_is_an_input(output, input, scan.standard_input, prolog)) {
     console.error({"Output file ", output, " is an input file\n"});
-    return 1;
+    return Outcome::kFailed;
   }
-  if (options.dump == 0 && !prolog.path) {
-    postscript::report_missing_prolog(console, prolog.name);
-    return 1;
+  if (options.report == 0 && !prolog.path) {
+    console.report({io::StatusCode::kPrologCannotOpen}, {input, prolog.name, output});
+    return Outcome::kFailed;
   }
   if (!output_name) {
     return convert_file(input, scan.standard_input, options, prolog, console.out, console);
@@ -95,16 +101,16 @@ std::int16_t run(std::span<const std::string_view> args, std::optional<std::stri
   if (fd < 0) {
     // Intended: no line feed after the name; callers match the message as it stands.
     console.error({"Unable to open output file ", output});
-    return 1;
+    return Outcome::kFailed;
   }
   io::FdSink sink(fd, true);
   io::TextWriter file(sink);
-  std::int16_t status = convert_file(input, scan.standard_input, options, prolog, file, console);
+  Outcome outcome = convert_file(input, scan.standard_input, options, prolog, file, console);
   if (!file.close()) {
-    console.error({"Error writing output file ", output, "\n"});
-    status = 1;
+    console.report({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
+    outcome = Outcome::kFailed;
   }
-  return status;
+  return outcome;
 }
 
 }  // namespace monops::cli

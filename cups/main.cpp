@@ -17,8 +17,11 @@
 #include "io/byte_source.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
+#include "io/status.hpp"
 #include "io/text_writer.hpp"
-#include "postscript/convert.hpp"
+#include "pcx/image.hpp"
+#include "postscript/job.hpp"
+#include "postscript/prolog.hpp"
 
 namespace {
 
@@ -68,37 +71,40 @@ int main(int argc, char** argv) {
   const cups::PrintSettings settings = cups::read_settings(argv[5], std::getenv("PPD"));
   for (const std::string& note : settings.notes) log_line(err, "WARNING", note);
 
+  // The prolog compiled into the filter: it needs no file beside it, wherever it is copied.
+  postscript::PrologCopier prolog(postscript::Prolog::builtin());
+  const io::MessageNames names{name, prolog.name(), {}};
   const bool from_stdin = argc == 6;
   const int fd = from_stdin ? 0 : io::open_for_reading(argv[6]);
   if (fd < 0) {
-    console.error({"Unable to open '", name, "'\n"});
+    console.report({io::StatusCode::kInputCannotOpen}, names);
     log_line(err, "DEBUG", std::string("the job's file is ") + argv[6]);
     return 1;
   }
   io::ByteSource input(fd);
 
-  postscript::JobRequest request;
-  request.invert = settings.invert;
-  request.end_of_job_byte = false;
-  request.layout = [&](const postscript::ImageInfo& image) {
+  bool failed = true;
+  pcx::Image image;
+  io::Status status = pcx::open_image(input, image);
+  if (status.ok()) {
     const cups::Placement placement =
         cups::place(settings, image, cups::page_turner(std::getenv("FINAL_CONTENT_TYPE")));
     for (const std::string& line : placement.debug) log_line(err, "DEBUG", line);
-    if (!placement.layout) {
+    if (placement.layout) {
+      status = postscript::write_job(input, image, *placement.layout, {settings.invert, false},
+                                     prolog, out);
+      failed = !status.ok();
+    } else {
       console.error({"Unable to print '", name, "': ", one_line(placement.error), ".\n"});
     }
-    return placement.layout;
-  };
-
-  // The prolog compiled into the filter: it needs no file beside it, wherever it is copied.
-  postscript::PrologCopier prolog(postscript::Prolog::builtin());
-  int status = postscript::convert(input, name, request, prolog, out, console);
-  if (!out.close()) {
-    console.error({"Error writing standard output\n"});
-    status = 1;
   }
-  if (status == 0) {
+  if (!status.ok()) console.report(status, names);
+  if (!out.close()) {
+    console.report({io::StatusCode::kWriteFailed}, names);
+    failed = true;
+  }
+  if (!failed) {
     log_line(err, "INFO", "converted '" + name + "'");
   }
-  return status;
+  return failed ? 1 : 0;
 }

@@ -47,7 +47,7 @@ std::optional<postscript::BoundingBox> enclosing_box(const Rect& area) {
                                  static_cast<std::int64_t>(right), static_cast<std::int64_t>(top)};
 }
 
-std::string pixels(const postscript::ImageInfo& image) {
+std::string pixels(const pcx::Image& image) {
   return std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels";
 }
 
@@ -59,7 +59,7 @@ Turner page_turner(const char* final_type) {
   return type == "application/vnd.cups-postscript" ? Turner::kPstops : Turner::kPdftopdf;
 }
 
-Placement place(const PrintSettings& settings, const postscript::ImageInfo& image, Turner turner) {
+Placement place(const PrintSettings& settings, const pcx::Image& image, Turner turner) {
   Placement placed;
   if (image.width == 0 || image.height == 0) {
     placed.error = "the image has no pixels to draw (" + pixels(image) + ")";
@@ -102,7 +102,7 @@ Placement place(const PrintSettings& settings, const postscript::ImageInfo& imag
     if (!text) writable_all = false;
     return text.value_or("");
   };
-  postscript::Layout layout;
+  postscript::Placement layout;
   layout.res = "72";
   layout.x = write(area.left);
   layout.y = write(area.bottom);

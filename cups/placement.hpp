@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "cups/print_settings.hpp"
-#include "postscript/layout.hpp"
+#include "pcx/image.hpp"
+#include "postscript/placement.hpp"
 
 namespace monops::cups {
 
@@ -30,7 +31,7 @@ Turner page_turner(const char* final_type);
 
 struct Placement {
   // What the job's definitions and box say; none when the image cannot be printed.
-  std::optional<postscript::Layout> layout;
+  std::optional<postscript::Placement> layout;
   // Why it cannot (no pixels to draw, a place that no number can say): the end of a sentence,
   // without a period.
   std::string error;
@@ -42,7 +43,7 @@ struct Placement {
 // Places `image` on the page of `settings`, turned for its orientation, the turn left to
 // `turner`. Every number of the layout is finite, at most 1e15 in size and written with six
 // decimals; the box holds the drawing, rounded outward.
-Placement place(const PrintSettings& settings, const postscript::ImageInfo& image,
+Placement place(const PrintSettings& settings, const pcx::Image& image,
                 Turner turner = Turner::kJob);
 
 }  // namespace monops::cups

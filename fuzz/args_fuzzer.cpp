@@ -78,7 +78,7 @@ Model model_scan(const std::vector<std::string_view>& args) {
     } else if (upper == 'I') {
       m.options.invert ^= 1;
     } else if (upper == 'D') {
-      m.options.dump = 1;
+      m.options.report = 1;
     } else if (upper == 'O') {
       m.output = std::string(arg.substr(2));
     } else if (c == '?') {

@@ -2,7 +2,7 @@
 // of options, so that a real PCX file at its front stays one:
 //
 //   PCX bytes | prolog bytes | x y scx scy scg res (six 16-bit little-endian values)
-//             | flags (bit 0 auto_scale, 1 invert, 2 dump, 3 no prolog) | prolog length (16 bits)
+//             | flags (bit 0 auto_scale, 1 invert, 2 report, 3 no prolog) | prolog length (16 bits)
 //
 // The prolog length is taken modulo what the input can hold. Inputs too short for a trailer
 // run as PCX bytes alone with the default options and an empty prolog. The job, the messages
@@ -13,10 +13,12 @@
 #include <string>
 
 #include "check.hpp"
+#include "cli/convert.hpp"
+#include "cli/options.hpp"
 #include "io/byte_source.hpp"
 #include "io/console.hpp"
+#include "io/status.hpp"
 #include "io/text_writer.hpp"
-#include "postscript/convert.hpp"
 #include "postscript/prolog.hpp"
 
 namespace {
@@ -25,6 +27,7 @@ using monops::fuzz::le16_at;
 using monops::fuzz::require;
 namespace io = monops::io;
 namespace ps = monops::postscript;
+namespace cli = monops::cli;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::size_t kTrailer = 15;
@@ -34,7 +37,7 @@ constexpr std::string_view kMarker = "%%BoundingBox";
 struct Input {
   Bytes pcx;
   Bytes prolog;
-  ps::OptionRecord options;
+  cli::OptionRecord options;
   bool prolog_missing = false;
 };
 
@@ -56,7 +59,7 @@ Input split(Bytes data) {
   const std::uint8_t flags = trailer[12];
   in.options.auto_scale = flags & 1;
   in.options.invert = (flags >> 1) & 1;
-  in.options.dump = (flags >> 2) & 1;
+  in.options.report = (flags >> 2) & 1;
   in.prolog_missing = (flags & 8) != 0;
   const std::size_t prolog_size = le16_at(trailer, 13) % (body.size() + 1);
   in.pcx = body.first(body.size() - prolog_size);
@@ -96,7 +99,7 @@ std::size_t marker_piece(const std::string& text, std::size_t& piece_size) {
 }
 
 struct Expected {
-  int status = 1;
+  bool ok = false;  // a complete job, or a complete report
   std::string out;  // the job, before line ends become CR LF
   std::string err;
 };
@@ -110,14 +113,17 @@ std::string define(std::string_view name, std::int64_t value, std::string_view r
   return text;
 }
 
-Expected model(const Input& in, ps::OptionRecord& options) {
+Expected model(const Input& in, cli::OptionRecord& options) {
   Expected e;
   const Bytes pcx = in.pcx;
   if (pcx.size() < 128) {
     e.err = "Unable to read header for file 'fuzz.pcx'.\n";
     return e;
   }
-  if (options.dump != 0) return e;
+  if (options.report != 0) {
+    e.ok = true;
+    return e;
+  }
   if (pcx[65] != 1 || pcx[3] != 1) {
     e.err = "Only able to read monochrome .PCX files.\n";
     return e;
@@ -202,7 +208,7 @@ Expected model(const Input& in, ps::OptionRecord& options) {
     e.out += '\n';
   }
   e.out += "\nshowit\n\x04";
-  e.status = 0;
+  e.ok = true;
   return e;
 }
 
@@ -224,26 +230,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::make_unique<io::ByteSource>(in.prolog, monops::fuzz::block_size(in.prolog));
       });
   io::ByteSource input(in.pcx, monops::fuzz::block_size(in.pcx));
-  ps::OptionRecord options = in.options;
-  const std::int16_t status = options.dump != 0
-                                  ? ps::describe(input, kName, console)
-                                  : ps::convert(input, kName, options, copier, job, console);
+  const cli::OptionRecord options = in.options;
+  const io::Status status = cli::convert(input, options, copier, job, out);
+  if (!status.ok()) console.report(status, {kName, "monops.ps", {}});
   require(job.flush() && out.flush() && err.flush(), "memory sinks take every byte");
 
   for (const std::string* text : {&job_sink.text, &out_sink.text, &err_sink.text}) {
     require(monops::fuzz::line_feeds_follow_cr(*text), "every line feed comes after CR");
   }
-  require(status == 0 || status == 1, "the status is 0 or 1");
   require(opens <= 1, "the prolog is opened at most once");
 
-  ps::OptionRecord modelled = in.options;
+  cli::OptionRecord modelled = in.options;
   const Expected want = model(in, modelled);
-  require(status == want.status, "the status is the modelled one");
+  require(status.ok() == want.ok, "the status is the modelled one");
   require(err_sink.text == monops::fuzz::crlf(want.err), "the message is the modelled one");
   require(job_sink.text == monops::fuzz::crlf(want.out), "the job is the modelled one");
-  require(options.scx == modelled.scx && options.scy == modelled.scy,
-          "the caller's record keeps the adapted scales");
-  if (in.options.dump != 0 && in.pcx.size() >= 128) {
+  if (in.options.report != 0 && in.pcx.size() >= 128) {
     require(out_sink.text.starts_with(in.pcx[0] == 0x0A ? "PCX Version " : "Not a PCX file."),
             "report mode writes the report");
   } else {

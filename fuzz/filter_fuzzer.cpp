@@ -21,8 +21,11 @@
 #include "cups/print_settings.hpp"
 #include "io/byte_source.hpp"
 #include "io/console.hpp"
+#include "io/status.hpp"
 #include "io/text_writer.hpp"
-#include "postscript/convert.hpp"
+#include "pcx/image.hpp"
+#include "postscript/job.hpp"
+#include "postscript/prolog.hpp"
 
 namespace {
 
@@ -89,8 +92,8 @@ void check_settings(const cups::PrintSettings& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 9) return 0;
-  const ps::ImageInfo image{le16_at({data, size}, 0), le16_at({data, size}, 2),
-                            le16_at({data, size}, 4), le16_at({data, size}, 6)};
+  const monops::pcx::Image image{le16_at({data, size}, 0), le16_at({data, size}, 2),
+                                 le16_at({data, size}, 4), le16_at({data, size}, 6)};
   constexpr cups::Turner kTurners[] = {cups::Turner::kJob, cups::Turner::kPstops,
                                        cups::Turner::kPdftopdf};
   const cups::Turner turner = kTurners[data[8] % 3];
@@ -116,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "an image with pixels is placed unless it is too thin to print");
     return 0;
   }
-  const ps::Layout& layout = *placed.layout;
+  const ps::Placement& layout = *placed.layout;
   for (const std::string* n : {&layout.x, &layout.y, &layout.scx, &layout.scy}) {
     require(six_decimals(*n), "every number has six decimals");
     require(std::isfinite(std::stod(*n)), "every number is finite");
@@ -162,17 +165,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::make_unique<io::ByteSource>(std::span<const std::uint8_t>(
         reinterpret_cast<const std::uint8_t*>(kProlog.data()), kProlog.size()));
   });
-  ps::JobRequest request;
-  request.end_of_job_byte = false;
-  request.layout = [&](const ps::ImageInfo& seen) -> std::optional<ps::Layout> {
-    require(seen.width == image.width && seen.height == image.height && seen.hdpi == image.hdpi &&
-                seen.vdpi == image.vdpi,
-            "the layout sees the header's facts");
-    return cups::place(settings, seen, turner).layout;
-  };
-  const int status = ps::convert(input, "fuzz", request, prolog, job, console);
+  monops::pcx::Image seen;
+  require(monops::pcx::open_image(input, seen).ok(), "the header is accepted");
+  require(seen.width == image.width && seen.height == image.height && seen.hdpi == image.hdpi &&
+              seen.vdpi == image.vdpi,
+          "the placement sees the header's facts");
+  const auto seen_placed = cups::place(settings, seen, turner).layout;
+  require(seen_placed.has_value(), "the header's facts are placed alike");
+  const io::Status status = ps::write_job(input, seen, *seen_placed, {false, false}, prolog, job);
+  if (!status.ok()) console.report(status, {"fuzz", "monops.ps", {}});
   require(job.flush() && err.flush(), "memory sinks take every byte");
-  require(status == 1, "a header without rows fails");
+  require(status.code == io::StatusCode::kShortRow, "a header without rows fails");
   require(err_sink.text == "ERROR: pcxtops: Unable to read row 1 of " +
                                std::to_string(image.height) + " from 'fuzz'.\n",
           "the run stops at the first row");

@@ -16,7 +16,8 @@
 
 #include "check.hpp"
 #include "io/byte_source.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/image.hpp"
+#include "pcx/scan_line.hpp"
 #include "postscript/filters/ascii85.hpp"
 #include "postscript/filters/ccitt_g4.hpp"
 #include "tests/support/ascii85_reference.hpp"
@@ -44,17 +45,16 @@ struct Bitmap {
 // The picture of a one-plane, one-bit PCX file: its rows up to the first that fails to decode.
 bool from_pcx(std::span<const std::uint8_t> data, Bitmap& out) {
   io::ByteSource in(data);
-  pcx::PcxHeader header;
-  if (!pcx::read_header(header, in) || header.planes != 1 || header.bits_per_pixel != 1) {
-    return false;
-  }
-  out.width = static_cast<std::uint16_t>(header.xmax.value() - header.xmin.value() + 1u);
-  const auto height = static_cast<std::uint16_t>(header.ymax.value() - header.ymin.value() + 1u);
+  pcx::Image image;
+  if (!pcx::open_image(in, image).ok()) return false;
+  const pcx::PcxHeader& header = image.header;
+  out.width = image.width;
+  const std::uint16_t height = image.height;
   if (out.width == 0 || out.row_bytes() > pcx::line_length(header)) return false;
   out.flags = header.reserved;
   pcx::LineBuffer line;
   while (out.height < height && (out.height + 1u) * std::size_t{out.width} <= kMaxPixels &&
-         pcx::read_scan_line(header, line, in) != nullptr) {
+         pcx::read_scan_line(header, line, in).ok()) {
     out.rows.insert(out.rows.end(), line.begin(),
                     line.begin() + static_cast<std::ptrdiff_t>(out.row_bytes()));
     ++out.height;

@@ -8,7 +8,9 @@
 #include "check.hpp"
 #include "io/byte_source.hpp"
 #include "io/text_writer.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/header.hpp"
+#include "pcx/report.hpp"
+#include "pcx/scan_line.hpp"
 
 namespace {
 
@@ -48,10 +50,8 @@ void check_report(const pcx::PcxHeader& header, std::span<const std::uint8_t> by
 // input consumed can be checked after every line, not only at the end.
 void check_source(std::span<const std::uint8_t> bytes, io::ByteSource& in, bool whole) {
   const std::size_t size = bytes.size();
-  in.next();  // a source already read from: the header still comes from its start
-
   pcx::PcxHeader header;
-  const bool have_header = pcx::read_header(header, in) == &header;
+  const bool have_header = pcx::read_header(in, header).ok();
   require(have_header == (size >= sizeof header), "the header arrives exactly when 128 bytes do");
   if (!have_header) return;
   require(std::memcmp(&header, bytes.data(), sizeof header) == 0,
@@ -71,16 +71,18 @@ void check_source(std::span<const std::uint8_t> bytes, io::ByteSource& in, bool 
   pcx::LineBuffer line;
   bool complete = true;
   for (std::uint32_t row = 0; row < height; ++row) {
-    const pcx::LineBuffer* got = pcx::read_scan_line(header, line, in);
+    const io::Status got = pcx::read_scan_line(header, line, in);
     const bool ok = reference.next(want);
-    require((got != nullptr) == ok, "a line is decoded exactly when its data are complete");
+    require(got.ok() == ok, "a line is decoded exactly when its data are complete");
+    require(got.ok() || got.code == (length == 0 ? io::StatusCode::kZeroLengthLine
+                                                 : io::StatusCode::kShortRow),
+            "a line of no bytes is told from data that end");
     complete = ok;
     if (!ok) break;  // a failed line ends the run: what it consumed does not matter
     if (whole) {
       require(remaining(in) == size - reference.position(),
               "each line consumes exactly its own encoding");
     }
-    require(got == &line, "the caller's buffer comes back");
     require(line == want, "the line holds the decoded bytes");
   }
   if (!whole && complete) {
@@ -88,11 +90,6 @@ void check_source(std::span<const std::uint8_t> bytes, io::ByteSource& in, bool 
     while (in.next() >= 0) ++left;
     require(left == size - reference.position(), "the lines consume exactly their encodings");
   }
-
-  // The header can be read again from a source that has been decoded from.
-  pcx::PcxHeader again;
-  require(pcx::read_header(again, in) == &again, "the header reads again");
-  require(std::memcmp(&again, &header, sizeof header) == 0, "the same header reads again");
 }
 
 }  // namespace

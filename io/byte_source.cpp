@@ -10,7 +10,7 @@
 namespace monops::io {
 
 ByteSource::ByteSource(int fd)
-    : fd_(fd), start_(::lseek(fd, 0, SEEK_CUR)), buffer_(new std::uint8_t[kBufferSize]) {
+    : fd_(fd), buffer_(new std::uint8_t[kBufferSize]) {
   pos_ = end_ = buffer_.get();
 }
 
@@ -67,21 +67,6 @@ bool ByteSource::wait_readable() const {
   for (;;) {
     if (::poll(&ready, 1, -1) >= 0) return true;
     if (errno != EINTR) return false;
-  }
-}
-
-void ByteSource::rewind() {
-  if (fd_ < 0) {
-    pos_ = memory_.data();
-    if (block_ != 0) {
-      end_ = pos_;
-      at_end_ = false;
-    }
-    return;
-  }
-  if (start_ >= 0 && ::lseek(fd_, static_cast<off_t>(start_), SEEK_SET) == start_) {
-    pos_ = end_ = buffer_.get();
-    at_end_ = failed_;
   }
 }
 

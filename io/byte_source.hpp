@@ -42,10 +42,6 @@ class ByteSource {
   // end of input, or a read error.
   bool refill();
 
-  // Moves back to the first byte (for a descriptor, where it stood when the source was made).
-  // A source that cannot seek (a pipe) stays where it stands.
-  void rewind();
-
   // Copies up to `out.size()` bytes; returns how many arrived.
   std::size_t read(std::span<std::uint8_t> out);
 
@@ -56,7 +52,6 @@ class ByteSource {
   bool wait_readable() const;
 
   int fd_ = -1;
-  long long start_ = -1;  // the descriptor's offset at the start; -1 when it cannot seek
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> memory_;
   std::size_t block_ = 0;  // memory handed out per refill; 0: all of it at once

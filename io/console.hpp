@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "io/status.hpp"
 #include "io/text_writer.hpp"
 
 namespace monops::io {
@@ -18,6 +19,11 @@ struct Console {
     err.put(error_prefix);
     for (const std::string_view part : parts) err.put(part);
     err.flush();
+  }
+
+  // Writes the message for `status` as one line.
+  void report(const Status& status, const MessageNames& names) {
+    error({message_text(status, names), "\n"});
   }
 };
 

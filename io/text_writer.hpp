@@ -46,12 +46,14 @@ class StringSink final : public Sink {
 // does (LF, for a print filter whose reader expects it).
 enum class LineEnds { kCrLf, kLf };
 
-// A buffered text stream, the only way this program writes anything. Every line feed goes out
-// as CR LF (or stays a lone LF when the writer is made for LineEnds::kLf); no other byte is
-// changed (a CR already present, 0x04 and bytes of 0x80 and above
-// pass as they are). The buffer goes to the sink only when it is full, or on flush() and
-// close(), so a file is written in whole buffers, aligned to its pages. A failed write is
-// remembered and reported by flush() and close(); the writer then drops further output.
+// A buffered text stream, the only way this program writes anything. Every line feed that
+// put() is given goes out as CR LF (or stays a lone LF when the writer is made for
+// LineEnds::kLf); no other byte is changed (a CR already present, 0x04 and bytes of 0x80 and
+// above pass as they are). Encoders that write their own line ends use the untranslated path
+// (put_untranslated, or room() and commit() to write in place). The buffer goes to the sink
+// only when it is full, or on flush() and close(), so a file is written in whole buffers,
+// aligned to its pages. A failed write is remembered and reported by flush() and close(); the
+// writer then drops further output.
 class TextWriter {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -63,8 +65,15 @@ class TextWriter {
   void put(std::string_view text);
   // A signed decimal, as printf's %d or %ld gives it.
   void put_dec(std::int32_t value);
-  // Each byte of `row` as two upper-case hexadecimal digits, then a line end.
-  void put_hex_row(std::span<const std::uint8_t> row);
+
+  // The bytes exactly as given, line feeds included.
+  void put_untranslated(std::string_view bytes);
+  // How this writer ends a line: "\r\n" or "\n".
+  std::string_view line_end() const { return line_end_; }
+  // The free part of the buffer, for writing in place; never empty (a full buffer goes to the
+  // sink first). Write at most its size, then commit() what was written.
+  std::span<char> room();
+  void commit(std::size_t n);
 
   // Hands the buffered bytes to the sink; false once any write has failed.
   bool flush();
@@ -72,8 +81,6 @@ class TextWriter {
   bool close();
 
  private:
-  void put_raw(std::string_view bytes);
-
   Sink& sink_;
   std::string_view line_end_;  // "\r\n" or "\n"
   std::unique_ptr<char[]> buffer_;

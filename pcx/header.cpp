@@ -1,15 +1,15 @@
-#include <cstring>
+#include "pcx/header.hpp"
 
-#include "pcx/pcx_reader.hpp"
+#include <cstring>
 
 namespace monops::pcx {
 
-PcxHeader* read_header(PcxHeader& header, io::ByteSource& in) {
+io::Status read_header(io::ByteSource& in, PcxHeader& header) {
   std::array<std::uint8_t, sizeof(PcxHeader)> bytes{};
-  in.rewind();
   const std::size_t got = in.read(bytes);
   std::memcpy(&header, bytes.data(), sizeof header);
-  return got == bytes.size() ? &header : nullptr;
+  if (got != bytes.size()) return {io::StatusCode::kShortHeader};
+  return {};
 }
 
 std::uint16_t line_length(const PcxHeader& header) {

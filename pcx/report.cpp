@@ -1,6 +1,6 @@
-#include <string_view>
+#include "pcx/report.hpp"
 
-#include "pcx/pcx_reader.hpp"
+#include <string_view>
 
 namespace monops::pcx {
 

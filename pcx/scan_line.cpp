@@ -1,9 +1,11 @@
+#include "pcx/scan_line.hpp"
+
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
-#include "pcx/high_bytes.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/run_codes.hpp"
 
 namespace monops::pcx {
 
@@ -17,17 +19,18 @@ constexpr std::size_t kCountMask = 0x3F;
 // to guess: 16 copies of its value (the code itself for a literal, the next byte for a run), 64
 // when a run counts more than 16, and `pos` moves on by its count. Copies past the count are
 // surplus, which the following codes overwrite. Which bytes open a run comes from a mask of
-// the window's high bytes, so finding the next code does not wait on a load. Returns how many
+// the window's run codes, so finding the next code does not wait on a load. Returns how many
 // bytes the codes took.
 std::size_t decode_window(const std::uint8_t* p, std::uint8_t* out, std::size_t& pos,
                           std::size_t length) {
-  const std::uint64_t high = high_bytes(p);
-  // The literals before the window's first high byte (all 64 when it has none) go in one copy.
-  std::size_t i = static_cast<std::size_t>(std::countr_zero(high));
+  assert(length - pos >= 64 && "the window's stores stay inside the line");
+  const std::uint64_t runs = run_code_bits(p);
+  // The literals before the window's first run code (all 64 when it has none) go in one copy.
+  std::size_t i = static_cast<std::size_t>(std::countr_zero(runs));
   std::memcpy(out + pos, p, 64);
   pos += i;
   while (i < 64 && length - pos >= 64) {
-    const std::size_t run = (high >> i) & 1;  // 1 for a run, 0 for a literal
+    const std::size_t run = (runs >> i) & 1;  // 1 for a run, 0 for a literal
     const std::uint8_t value = p[i + run];
     const std::size_t count = run * (p[i] & kCountMask) + (1 - run);
     std::memset(out + pos, value, 16);
@@ -40,17 +43,18 @@ std::size_t decode_window(const std::uint8_t* p, std::uint8_t* out, std::size_t&
 
 }  // namespace
 
-LineBuffer* read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSource& in) {
+io::Status read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSource& in) {
   if (line.empty()) {
     const std::uint16_t length = line_length(header);
-    if (length == 0) return nullptr;
+    if (length == 0) return {io::StatusCode::kZeroLengthLine};
     line.assign(length, 0);
   }
   // A line created for another header keeps its size: never store past it.
   const std::size_t length = std::min<std::size_t>(line.size(), line_length(header));
   std::uint8_t* const out = line.data();
   if (header.encoding == 0) {
-    return in.read({out, length}) == length ? &line : nullptr;
+    if (in.read({out, length}) != length) return {io::StatusCode::kShortRow};
+    return {};
   }
 
   // The codes are taken straight from the source's buffered block. A run whose value byte has
@@ -79,8 +83,8 @@ LineBuffer* read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSo
       p += 2;
     }
     in.consume(static_cast<std::size_t>(p - block.data()));
-    if (pos >= length) return &line;
-    if (!in.refill()) return nullptr;
+    if (pos >= length) return {};
+    if (!in.refill()) return {io::StatusCode::kShortRow};
   }
 }
 

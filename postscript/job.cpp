@@ -1,67 +1,48 @@
 #include "postscript/job.hpp"
 
-#include <charconv>
-#include <limits>
-#include <string>
+#include <cassert>
 
-#include "postscript/arith.hpp"
+#include "pcx/scan_line.hpp"
+#include "postscript/hex_encoder.hpp"
 
 namespace monops::postscript {
 
-void format_bounding_box(const BoundingBox& box, HeldLine& line) {
-  // At most 15 + 4 x 20 + 3 + 1 = 99 characters, the held line's capacity; the buffer has room
-  // to spare so that no number can run past it.
-  char text[128] = "%%BoundingBox: ";
-  // Every to_chars below has room: an int64_t takes at most 19 digits and a sign.
-  constexpr std::size_t kLongest = std::numeric_limits<std::int64_t>::digits10 + 2;
-  static_assert(sizeof text >= 15 + 4 * kLongest + 3 + 1);
-  char* at = text + 15;
-  char* const end = text + sizeof text;
-  const std::int64_t values[] = {box.left, box.bottom, box.right, box.top};
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (i != 0) *at++ = ' ';
-    at = std::to_chars(at, end, values[i]).ptr;
+io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool invert, JobWriter& job) {
+  const bool complement = invert != image.bit_one_black;
+  pcx::LineBuffer line;
+  for (std::uint16_t row = 0; row < image.height; ++row) {
+    io::Status status = pcx::read_scan_line(image.header, line, input);
+    if (!status.ok()) {
+      status.row = static_cast<std::uint16_t>(row + 1u);  // row < height <= 65535
+      status.height = image.height;
+      return status;
+    }
+    assert(image.row_bytes <= line.size() && "open_image checked that a row fits its line");
+    const std::span<std::uint8_t> bytes(line.data(), image.row_bytes);
+    if (complement) {
+      for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
+    }
+    job.row(bytes);
   }
-  *at++ = '\n';
-  line.assign({text, at});
+  return {};
 }
 
-namespace {
-
-void define(io::TextWriter& out, std::string_view name, std::string_view value,
-            std::string_view rest) {
-  out.put("/");
-  out.put(name);
-  out.put(" ");
-  out.put(value);
-  out.put(rest);
-}
-
-std::string decimal(std::int32_t value) { return std::to_string(value); }
-
-}  // namespace
-
-void write_definitions(io::TextWriter& out, std::uint16_t width, std::uint16_t height,
-                       std::uint8_t bits_per_pixel, const Layout& layout) {
-  define(out, "bmap_wid", decimal(as_signed16(width)), " def\n");
-  define(out, "bmap_hgt", decimal(as_signed16(height)), " def\n");
-  define(out, "bpp", decimal(bits_per_pixel), " def\n");
-  define(out, "res", layout.res, " def\n\n");
-  define(out, "x", layout.x, " def\n");
-  define(out, "y", layout.y, " def\n\n");
-  define(out, "scy", layout.scy, " 100 div def\n");
-  define(out, "scx", layout.scx, " 100 div def\n");
-  define(out, "scg", layout.scg, " 100 div def\n\n");
-  if (!layout.setup.empty()) {
-    out.put(layout.setup);
-    out.put("\n");
+io::Status write_job(io::ByteSource& input, const pcx::Image& image, const Placement& placement,
+                     const JobSettings& settings, PrologCopier& prolog, io::TextWriter& out) {
+  HexRowEncoder hex(out);
+  JobWriter job(out, hex);
+  if (const io::Status status =
+          job.begin_document(prolog, {1, placement.box, settings.end_of_job_byte});
+      !status.ok()) {
+    return status;
   }
-  out.put("scaleit\nimagedata\n\n");
-}
-
-void write_trailer(io::TextWriter& out, bool end_of_job_byte) {
-  out.put("\nshowit\n");
-  if (end_of_job_byte) out.put("\x04");
+  job.begin_page(image, placement);
+  if (const io::Status status = write_rows(input, image, settings.invert, job); !status.ok()) {
+    return status;
+  }
+  job.end_page();
+  job.end_document();
+  return {};
 }
 
 }  // namespace monops::postscript

@@ -1,27 +1,34 @@
 #pragma once
 
-// The pieces of a job that the program writes itself, around the prolog and the rows.
+// The job of one opened PCX image: the prolog, the page placed as the front end decided, its
+// rows decoded from the byte source and drawn as hexadecimal data. The front end has opened
+// and checked the image (pcx/image.hpp) and placed it; this writes, and reports how it ended.
 
-#include <cstdint>
-
-#include "postscript/options.hpp"
+#include "io/byte_source.hpp"
+#include "io/status.hpp"
 #include "io/text_writer.hpp"
-#include "postscript/geometry.hpp"
-#include "postscript/layout.hpp"
+#include "pcx/image.hpp"
+#include "postscript/job_writer.hpp"
+#include "postscript/placement.hpp"
 #include "postscript/prolog.hpp"
 
 namespace monops::postscript {
 
-// "%%BoundingBox: left bottom right top" and a line feed, in place of the prolog's own line.
-void format_bounding_box(const BoundingBox& box, HeldLine& line);
+struct JobSettings {
+  bool invert = false;          // complement the image's bits (after the palette's reading)
+  bool end_of_job_byte = true;  // end with 0x04, for a printer on a serial line
+};
 
-// The nine parameter definitions that the prolog's procedures read, the layout's setup if
-// it has one, then the calls of scaleit and imagedata and the empty line before the rows.
-void write_definitions(io::TextWriter& out, std::uint16_t width, std::uint16_t height,
-                       std::uint8_t bits_per_pixel, const Layout& layout);
+// Decodes the rows of `image` from `input` (standing at its first row) and hands each to
+// `job`, read the way the job draws them: bit 1 white, unless the palette says otherwise, and
+// `invert` turns whichever reading over. kShortRow or kZeroLengthLine at the first row that
+// fails, with its number and the height; the rows before it have been handed on.
+io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool invert, JobWriter& job);
 
-// The end of the job: the call of showit and, with `end_of_job_byte`, the byte 0x04 (Ctrl-D),
-// which tells a PostScript printer on a serial line that the job is over.
-void write_trailer(io::TextWriter& out, bool end_of_job_byte);
+// The whole one-page job on `out`, through `prolog`. The prolog's statuses (nothing of the job
+// written but the pieces before a read error), or write_rows'; `out` is left open and unflushed
+// (a failed write shows when the caller closes it).
+io::Status write_job(io::ByteSource& input, const pcx::Image& image, const Placement& placement,
+                     const JobSettings& settings, PrologCopier& prolog, io::TextWriter& out);
 
 }  // namespace monops::postscript

@@ -1,9 +1,11 @@
 #include "postscript/prolog.hpp"
 
-#include <algorithm>
-#include <cstring>
+#include <array>
+#include <cassert>
+#include <cstdint>
 
 #include "io/files.hpp"
+#include "io/text_reader.hpp"
 #include "postscript/builtin_prolog.hpp"
 
 namespace monops::postscript {
@@ -16,41 +18,41 @@ std::unique_ptr<io::ByteSource> open_prolog_file(const std::string& path) {
   return std::make_unique<io::ByteSource>(fd);
 }
 
-void HeldLine::assign(std::string_view text) {
-  size_ = std::min(text.size(), kCapacity);
-  std::memcpy(chars_.data(), text.data(), size_);
-}
-
-CopyStatus PrologCopier::copy_to_marker(io::TextWriter& out, std::string_view marker) {
-  return copy(out, marker);
-}
-
-CopyStatus PrologCopier::copy_rest(io::TextWriter& out) { return copy(out, std::nullopt); }
-
-CopyStatus PrologCopier::copy(io::TextWriter& out, std::optional<std::string_view> marker) {
-  if (!file_) {
-    if (prolog_.bytes) {
-      file_ = std::make_unique<io::ByteSource>(*prolog_.bytes);
-    } else if (prolog_.path) {
-      file_ = opener_(*prolog_.path);
-    }
-    if (!file_) return CopyStatus::kCannotOpen;
-    reader_.emplace(*file_);
-  } else {
-    out.put(held_.text());
+io::Status PrologCopier::copy(io::TextWriter& out, std::span<const LineRewrite> rewrites) {
+  std::unique_ptr<io::ByteSource> file;
+  if (prolog_.bytes) {
+    file = std::make_unique<io::ByteSource>(*prolog_.bytes);
+  } else if (prolog_.path) {
+    file = opener_(*prolog_.path);
   }
+  if (!file) return {io::StatusCode::kPrologCannotOpen};
+  io::TextReader reader(*file);
 
+  std::uint32_t used = 0;  // bit i: rewrites[i] has replaced its piece
+  assert(rewrites.size() <= 32 && "a rewrite has a bit of `used`");
+  std::array<char, kPieceSize> chars;
   for (;;) {
-    held_.size_ = reader_->read_piece(held_.chars_);
-    if (held_.size_ == 0) {
-      const bool failed = reader_->failed();
-      reader_.reset();
-      file_.reset();
-      return failed ? CopyStatus::kReadError : CopyStatus::kEnd;
+    const std::size_t size = reader.read_piece(chars);
+    if (size == 0) break;
+    const std::string_view piece(chars.data(), size);
+    std::string_view text = piece;
+    for (std::size_t i = 0; i < rewrites.size(); ++i) {
+      const std::uint32_t bit = std::uint32_t{1} << i;
+      if ((used & bit) == 0 && piece.starts_with(rewrites[i].prefix)) {
+        used |= bit;
+        text = rewrites[i].replacement;
+        break;
+      }
     }
-    if (marker && held_.text().starts_with(*marker)) return CopyStatus::kMarker;
-    out.put(held_.text());
+    out.put(text);
   }
+  if (reader.failed()) return {io::StatusCode::kPrologReadError};
+  for (std::size_t i = 0; i < rewrites.size(); ++i) {
+    if (rewrites[i].required && (used & (std::uint32_t{1} << i)) == 0) {
+      return {io::StatusCode::kPrologNoMarker};
+    }
+  }
+  return {};
 }
 
 }  // namespace monops::postscript

@@ -54,7 +54,7 @@ TEST(Place, WritesTheJobsNumbersAndTheBox) {
 TEST(Place, TurnedPagesByWhoTurnsThem) {
   PrintSettings s = letter();
   s.orientation = Orientation::kLandscape;
-  const postscript::ImageInfo image{306, 198, 72, 72};
+  const pcx::Image image{306, 198, 72, 72};
   // On the turned page, 792 x 612 with the same margins: centred in 756 x 576.
   const postscript::BoundingBox kOnTurned{243, 207, 549, 405};
 
@@ -91,7 +91,7 @@ TEST(Place, TurnedPagesByWhoTurnsThem) {
 TEST(Place, FileDpiThatAreNoResolution) {
   struct Case {
     const char* name;
-    postscript::ImageInfo image;
+    pcx::Image image;
     double ppi;
     double want_x_dpi, want_y_dpi;
     std::vector<std::string> debug;  // before the line saying where the image went
@@ -141,9 +141,9 @@ TEST(Place, FileDpiThatAreNoResolution) {
 }
 
 TEST(Place, AnImageWithNoPixelsIsRefused) {
-  for (const postscript::ImageInfo image :
-       {postscript::ImageInfo{0, 5, 72, 72}, postscript::ImageInfo{5, 0, 72, 72},
-        postscript::ImageInfo{0, 0, 0, 0}}) {
+  for (const pcx::Image& image :
+       {pcx::Image{0, 5, 72, 72}, pcx::Image{5, 0, 72, 72},
+        pcx::Image{0, 0, 0, 0}}) {
     const Placement p = place(letter(), image);
     EXPECT_FALSE(p.layout);
     EXPECT_EQ(p.error, "the image has no pixels to draw (" + std::to_string(image.width) + " x " +
@@ -198,7 +198,7 @@ TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
       EXPECT_TRUE(p.error.starts_with(c.error)) << p.error;
       continue;
     }
-    const postscript::Layout& l = *p.layout;
+    const postscript::Placement& l = *p.layout;
     for (const std::string* n : {&l.x, &l.y, &l.scx, &l.scy}) {
       EXPECT_EQ(n->find_first_not_of("-0123456789."), std::string::npos) << *n;
       EXPECT_EQ(n->size() - n->find('.'), 7u) << *n;

@@ -7,7 +7,8 @@
 #include <random>
 
 #include "io/byte_source.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/image.hpp"
+#include "pcx/scan_line.hpp"
 
 namespace monops::filters_test {
 
@@ -143,19 +144,18 @@ std::vector<Image> make_corpus() {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     io::ByteSource source(bytes);
-    pcx::PcxHeader header;
-    if (!pcx::read_header(header, source) || header.planes != 1 || header.bits_per_pixel != 1) {
-      continue;
-    }
-    const auto width = static_cast<std::uint16_t>(header.xmax.value() - header.xmin.value() + 1u);
-    const auto height = static_cast<std::uint16_t>(header.ymax.value() - header.ymin.value() + 1u);
-    const std::size_t row_bytes = (std::size_t{width} + 7) / 8;
+    pcx::Image opened;
+    if (!pcx::open_image(source, opened).ok()) continue;
+    const pcx::PcxHeader& header = opened.header;
+    const std::uint16_t width = opened.width;
+    const std::uint16_t height = opened.height;
+    const std::size_t row_bytes = opened.row_bytes;
     if (width == 0 || height == 0 || row_bytes > pcx::line_length(header)) continue;
     Image image{path.filename().string(), width, height, {}};
     pcx::LineBuffer line;
     bool complete = true;
     for (std::uint32_t y = 0; y < height && complete; ++y) {
-      complete = pcx::read_scan_line(header, line, source) != nullptr;
+      complete = pcx::read_scan_line(header, line, source).ok();
       if (complete)
         image.rows.insert(image.rows.end(), line.begin(),
                           line.begin() + static_cast<std::ptrdiff_t>(row_bytes));

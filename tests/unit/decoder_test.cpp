@@ -6,8 +6,9 @@
 
 #include "files.hpp"
 #include "io/files.hpp"
-#include "pcx/high_bytes.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/header.hpp"
+#include "pcx/run_codes.hpp"
+#include "pcx/scan_line.hpp"
 #include "pcx_builder.hpp"
 
 namespace monops::pcx {
@@ -23,30 +24,31 @@ PcxHeader header_with(std::uint8_t planes, std::uint16_t bytes_per_line) {
   const std::string text = test::pcx_header(f);
   PcxHeader h;
   io::ByteSource src(test::bytes_of(text));
-  EXPECT_NE(read_header(h, src), nullptr);
+  EXPECT_TRUE(read_header(src, h).ok());
   return h;
 }
 
-TEST(ReadHeader, AllOrNothingAndFromTheStart) {
+TEST(ReadHeader, AllOrNothingAndFromWhereTheSourceStands) {
   test::PcxFields f;
   f.xmin = 0x1234;
   f.bytes_per_line = 0xBEEF;
-  const std::string file = test::pcx_file(f, {0x42});
+  const std::string file = "ab" + test::pcx_file(f, {0x42});
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
 
   io::ByteSource whole({bytes, file.size()});
-  whole.next();  // already read from: the header still comes from offset 0
+  whole.next();
+  whole.next();  // already read from: the header comes from where the source stands
   PcxHeader h;
-  ASSERT_EQ(read_header(h, whole), &h);
+  ASSERT_TRUE(read_header(whole, h).ok());
   EXPECT_EQ(h.manufacturer, 0x0A);
   EXPECT_EQ(h.xmin.value(), 0x1234);
   EXPECT_EQ(h.bytes_per_line.value(), 0xBEEF);
   EXPECT_EQ(whole.next(), 0x42) << "data begin right after the header";
 
-  io::ByteSource exact({bytes, 128});
-  EXPECT_EQ(read_header(h, exact), &h);
-  io::ByteSource short_file({bytes, 127});
-  EXPECT_EQ(read_header(h, short_file), nullptr);
+  io::ByteSource exact({bytes + 2, 128});
+  EXPECT_TRUE(read_header(exact, h).ok());
+  io::ByteSource short_file({bytes + 2, 127});
+  EXPECT_EQ(read_header(short_file, h).code, io::StatusCode::kShortHeader);
 }
 
 struct DecodeCase {
@@ -68,7 +70,7 @@ TEST_P(Decode, Lines) {
   io::ByteSource in(c.input);
   LineBuffer line;
   for (const Bytes& want : c.lines) {
-    ASSERT_EQ(read_scan_line(h, line, in), &line);
+    ASSERT_TRUE(read_scan_line(h, line, in).ok());
     EXPECT_EQ(line, want);
   }
   EXPECT_EQ(in.next(), c.next_byte);
@@ -101,24 +103,24 @@ TEST(ReadScanLine, EndOfInputOnCodeOrValueByte) {
     SCOPED_TRACE(input.size());
     io::ByteSource in(input);
     LineBuffer line;
-    EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+    EXPECT_EQ(read_scan_line(h, line, in).code, io::StatusCode::kShortRow);
   }
 }
 
 // The window kernel finds run codes with SSE2 where the processor has it; the plain loop is
 // the definition it must match, on every byte value in every lane.
-TEST(HighBytes, BothFormsAgree) {
+TEST(RunCodeBits, BothFormsAgree) {
   std::mt19937 rng(11);
   Bytes window(64);
   for (int round = 0; round < 2000; ++round) {
     for (std::uint8_t& b : window) b = static_cast<std::uint8_t>(rng());
     if (round < 256) std::fill(window.begin(), window.end(), static_cast<std::uint8_t>(round));
-    const std::uint64_t plain = high_bytes_scalar(window.data());
+    const std::uint64_t plain = run_code_bits_scalar(window.data());
     std::uint64_t want = 0;
     for (std::size_t i = 0; i < 64; ++i) want |= std::uint64_t{window[i] >= 0xC0} << i;
     ASSERT_EQ(plain, want);
 #if defined(__SSE2__)
-    ASSERT_EQ(high_bytes_sse2(window.data()), plain) << "round " << round;
+    ASSERT_EQ(run_code_bits_sse2(window.data()), plain) << "round " << round;
 #endif
   }
 }
@@ -130,7 +132,7 @@ TEST(ReadScanLine, ZeroLengthLineReadsNothing) {
     const Bytes input{0x01};
     io::ByteSource in(input);
     LineBuffer line;
-    EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+    EXPECT_EQ(read_scan_line(h, line, in).code, io::StatusCode::kZeroLengthLine);
     EXPECT_TRUE(line.empty());
     EXPECT_EQ(in.next(), 0x01);
   }
@@ -148,7 +150,7 @@ TEST(ReadScanLine, BufferIsCreatedZeroFilledOnceAndReused) {
   Bytes input{0xC5, 0x7E};  // only five bytes, then the end
   io::ByteSource in(input);
   LineBuffer line;
-  EXPECT_EQ(read_scan_line(h, line, in), nullptr);
+  EXPECT_EQ(read_scan_line(h, line, in).code, io::StatusCode::kShortRow);
   ASSERT_EQ(line.size(), 1000u);
   EXPECT_EQ(line[4], 0x7E);
   EXPECT_EQ(line[5], 0x00);
@@ -157,7 +159,7 @@ TEST(ReadScanLine, BufferIsCreatedZeroFilledOnceAndReused) {
   const Bytes more{0xFF, 0x01, 0xFF, 0x02};
   io::ByteSource in2(more);
   const std::uint8_t* before = line.data();
-  read_scan_line(h, line, in2);
+  EXPECT_EQ(read_scan_line(h, line, in2).code, io::StatusCode::kShortRow);
   EXPECT_EQ(line.data(), before) << "the buffer was reallocated";
 }
 
@@ -196,8 +198,8 @@ TEST(ReadScanLine, SameLinesWhereverTheInputSplitsIntoBlocks) {
     LineBuffer from_memory, from_file;
     std::size_t rows = 0;
     for (bool more = true; more; ++rows) {
-      more = read_scan_line(h, from_memory, memory) != nullptr;
-      ASSERT_EQ(read_scan_line(h, from_file, file) != nullptr, more) << "row " << rows;
+      more = read_scan_line(h, from_memory, memory).ok();
+      ASSERT_EQ(read_scan_line(h, from_file, file).ok(), more) << "row " << rows;
       if (more) {
         ASSERT_EQ(from_file, from_memory) << "row " << rows;
       }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "cli/placement.hpp"
 #include "postscript/arith.hpp"
-#include "postscript/geometry.hpp"
 
-namespace monops::postscript {
+namespace monops::cli {
+
+using postscript::as_signed16;
+using postscript::BoundingBox;
+using postscript::low16;
 namespace {
 
 TEST(Arith, WrapsAtFixedWidths) {
@@ -74,4 +78,4 @@ TEST(BoundingBox, EnclosesTheDrawnImageInPoints) {
 }
 
 }  // namespace
-}  // namespace monops::postscript
+}  // namespace monops::cli

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 
 #include "files.hpp"
+#include "io/status.hpp"
+#include "pcx/image.hpp"
 #include "pcx_builder.hpp"
 #include "postscript/builtin_prolog.hpp"
-#include "postscript/convert.hpp"
+#include "postscript/job.hpp"
 #include "postscript/prolog.hpp"
 
 namespace monops::postscript {
@@ -33,14 +35,14 @@ struct Fixture {
     out.flush();
     return out_sink.text;
   }
-  // Both steps of a run, with `replacement` in place of the marker piece.
+  // A copy with `replacement` in place of the marker piece, which must be found.
   std::string run(std::string_view replacement) {
-    const CopyStatus found = copier.copy_to_marker(out, "%%BoundingBox");
-    EXPECT_EQ(found, CopyStatus::kMarker);
-    if (found != CopyStatus::kMarker) return output();
-    copier.held_line().assign(replacement);
-    EXPECT_EQ(copier.copy_rest(out), CopyStatus::kEnd);
+    EXPECT_EQ(copy(replacement), io::StatusCode::kOk);
     return output();
+  }
+  io::StatusCode copy(std::string_view replacement = "BOX\n") {
+    const LineRewrite box[] = {{"%%BoundingBox", std::string(replacement), true}};
+    return copier.copy(out, box).code;
   }
 };
 
@@ -59,7 +61,7 @@ TEST(Copier, MarkerMatchesByPrefix) {
 
   Fixture shorter;
   shorter.text = "%%Bounding\n%%BoundingBo\n";
-  EXPECT_EQ(shorter.copier.copy_to_marker(shorter.out, "%%BoundingBox"), CopyStatus::kEnd);
+  EXPECT_EQ(shorter.copy(), io::StatusCode::kPrologNoMarker);
   EXPECT_EQ(shorter.output(), "%%Bounding\r\n%%BoundingBo\r\n");
 }
 
@@ -81,8 +83,8 @@ TEST(Copier, EveryPieceIsTestedAlsoOneContinuingALine) {
 TEST(Copier, WithoutMarkerCopiesWholeAndOpensAnewNextTime) {
   Fixture f;
   f.text = "one\ntwo";
-  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kEnd);
-  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kEnd);
+  EXPECT_EQ(f.copy(), io::StatusCode::kPrologNoMarker);
+  EXPECT_EQ(f.copy(), io::StatusCode::kPrologNoMarker);
   EXPECT_EQ(f.output(), "one\r\ntwoone\r\ntwo");
   EXPECT_EQ(f.opens, 2);
 }
@@ -90,17 +92,17 @@ TEST(Copier, WithoutMarkerCopiesWholeAndOpensAnewNextTime) {
 TEST(Copier, MissingFileIsTriedEachTimeAndWritesNothing) {
   Fixture f;
   f.exists = false;
-  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kCannotOpen);
-  EXPECT_EQ(f.copier.copy_to_marker(f.out, "%%BoundingBox"), CopyStatus::kCannotOpen);
+  EXPECT_EQ(f.copy(), io::StatusCode::kPrologCannotOpen);
+  EXPECT_EQ(f.copy(), io::StatusCode::kPrologCannotOpen);
   EXPECT_EQ(f.output(), "");
 
   io::StringSink sink;
   io::TextWriter out(sink);
   PrologCopier not_found(Prolog{"monops.ps", std::nullopt});
-  EXPECT_EQ(not_found.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kCannotOpen);
+  EXPECT_EQ(not_found.copy(out, {}).code, io::StatusCode::kPrologCannotOpen);
 }
 
-// A read that fails is told apart from the end of the file, before and after the marker.
+// A read that fails is told apart from the end of the file, with or without a marker to find.
 TEST(Copier, ReadErrorIsNotTheEndOfTheFile) {
   test::TempDir dir;  // reading a directory's descriptor fails with EISDIR
   const auto open_directory = [&](const std::string&) {
@@ -109,12 +111,13 @@ TEST(Copier, ReadErrorIsNotTheEndOfTheFile) {
   io::StringSink sink;
   io::TextWriter out(sink);
   PrologCopier copier(Prolog{"monops.ps", "any"}, open_directory);
-  EXPECT_EQ(copier.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kReadError);
-  EXPECT_EQ(copier.copy_rest(out), CopyStatus::kReadError);
+  const LineRewrite box[] = {{"%%BoundingBox", "B\n", true}};
+  EXPECT_EQ(copier.copy(out, box).code, io::StatusCode::kPrologReadError);
+  EXPECT_EQ(copier.copy(out, {}).code, io::StatusCode::kPrologReadError);
 }
 
-// The conversion run names each way the prolog can fail, and stops there.
-TEST(Copier, ConvertReportsEachStatusInItsOwnWords) {
+// The job names each way the prolog can fail, in its own words, and stops there.
+TEST(Copier, JobReportsEachStatusInItsOwnWords) {
   test::PcxFields f;
   f.xmax = 7;
   f.bytes_per_line = 1;
@@ -141,15 +144,18 @@ TEST(Copier, ConvertReportsEachStatusInItsOwnWords) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    io::StringSink job, out, err;
-    io::TextWriter job_writer(job), out_writer(out), err_writer(err);
-    io::Console console{out_writer, err_writer};
+    io::StringSink job;
+    io::TextWriter job_writer(job);
     PrologCopier copier(Prolog{"monops.ps", "anywhere"}, c.opener);
     io::ByteSource input(test::bytes_of(pcx));
-    OptionRecord options;
-    EXPECT_EQ(convert(input, "p.pcx", options, copier, job_writer, console), 1);
+    pcx::Image image;
+    ASSERT_TRUE(pcx::open_image(input, image).ok());
+    const io::Status status =
+        write_job(input, image, Placement{"300", "0", "0", "100", "100", "100", {0, 0, 1, 1}},
+                  JobSettings{}, copier, job_writer);
+    EXPECT_FALSE(status.ok());
     job_writer.flush();
-    EXPECT_EQ(err.text, c.err);
+    EXPECT_EQ(test::crlf(io::message_text(status, {"p.pcx", "monops.ps", {}}) + "\n"), c.err);
     EXPECT_EQ(job.text, c.text);
   }
 }
@@ -164,9 +170,8 @@ TEST(BuiltinProlog, IsTheShippedFileAndCopiesLikeIt) {
   const auto copy = [](PrologCopier& copier) {
     io::StringSink sink;
     io::TextWriter out(sink);
-    EXPECT_EQ(copier.copy_to_marker(out, "%%BoundingBox"), CopyStatus::kMarker);
-    copier.held_line().assign("%%BoundingBox: 1 2 3 4\n");
-    EXPECT_EQ(copier.copy_rest(out), CopyStatus::kEnd);
+    const LineRewrite box[] = {{"%%BoundingBox", "%%BoundingBox: 1 2 3 4\n", true}};
+    EXPECT_TRUE(copier.copy(out, box).ok());
     out.flush();
     return sink.text;
   };
@@ -188,6 +193,23 @@ TEST(Copier, NulBytesAndCtrlZPassAsText) {
   Fixture f;
   f.text = std::string("a\0b\n%%BoundingBox\n\x1a\n\x1a\x1a", 22);
   EXPECT_EQ(f.run("B\n"), std::string("a\0b\r\nB\r\n\x1a\r\n", 11));
+}
+
+// Several rewrites in one pass, each on the first piece that begins with its prefix; a
+// replacement may be longer than a piece, or empty to drop the piece; an optional rewrite that
+// finds nothing leaves the copy complete.
+TEST(Copier, RewritesApplyInOnePass) {
+  Fixture f;
+  f.text = "%!PS\n%%Pages: 1\n%%BoundingBox: 0 0 1 1\n%%Page: 1 1\n%%Page: 2 2\nend\n";
+  const std::string long_line = "%%BoundingBox: " + std::string(200, '7') + "\n";
+  const LineRewrite rewrites[] = {
+      {"%%BoundingBox", long_line, true},
+      {"%%Pages:", "%%Pages: 3\n"},
+      {"%%Page:", ""},
+      {"%%LanguageLevel:", "%%LanguageLevel: 2\n"},
+  };
+  EXPECT_TRUE(f.copier.copy(f.out, rewrites).ok());
+  EXPECT_EQ(f.output(), test::crlf("%!PS\n%%Pages: 3\n" + long_line + "%%Page: 2 2\nend\n"));
 }
 
 }  // namespace

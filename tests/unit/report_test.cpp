@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "files.hpp"
-#include "pcx/pcx_reader.hpp"
+#include "pcx/header.hpp"
+#include "pcx/report.hpp"
 #include "pcx_builder.hpp"
 
 namespace monops::pcx {
@@ -11,7 +12,7 @@ std::string report(const test::PcxFields& f) {
   const std::string text = test::pcx_header(f);
   io::ByteSource src(test::bytes_of(text));
   PcxHeader h;
-  EXPECT_NE(read_header(h, src), nullptr);
+  EXPECT_TRUE(read_header(src, h).ok());
   io::StringSink sink;
   io::TextWriter out(sink);
   report_header(h, out);

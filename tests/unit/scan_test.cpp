@@ -28,7 +28,7 @@ TEST(ScanArguments, DefaultsAndNoArguments) {
   EXPECT_EQ(defaults.scy, 100);
   EXPECT_EQ(defaults.scg, 100);
   EXPECT_EQ(defaults.res, 300);
-  EXPECT_EQ(defaults.x | defaults.y | defaults.auto_scale | defaults.invert | defaults.dump, 0);
+  EXPECT_EQ(defaults.x | defaults.y | defaults.auto_scale | defaults.invert | defaults.report, 0);
   EXPECT_EQ(scan({}).result.action, Action::kUsage);
 }
 
@@ -64,7 +64,7 @@ TEST(ScanArguments, TogglesFlipAndDumpOnlySets) {
   EXPECT_EQ(scan({"-invert", "f"}).options.invert, 1);
   EXPECT_EQ(scan({"-a", "/A", "f"}).options.auto_scale, 0);
   EXPECT_EQ(scan({"-a", "-a", "-a", "f"}).options.auto_scale, 1);
-  EXPECT_EQ(scan({"-d", "-D", "-dump", "f"}).options.dump, 1);
+  EXPECT_EQ(scan({"-d", "-D", "-dump", "f"}).options.report, 1);
 }
 
 TEST(ScanArguments, LaterValuesAndNamesWin) {
@@ -151,7 +151,7 @@ TEST(ScanArguments, EndOfOptionsStandardInputHelpAndVersion) {
     EXPECT_EQ(s.result.standard_input, c.standard_input);
     OptionRecord want;
     want.x = c.x;
-    want.dump = s.options.dump;
+    want.report = s.options.report;
     EXPECT_EQ(s.options, want);
   }
   EXPECT_EQ(scan({"--helpme"}).result.unknown, "--helpme");

@@ -9,6 +9,7 @@
 #include "io/byte_source.hpp"
 #include "io/text_reader.hpp"
 #include "io/text_writer.hpp"
+#include "postscript/hex_encoder.hpp"
 
 namespace monops::io {
 namespace {
@@ -31,7 +32,7 @@ TEST(TextWriter, UnixLineEndsLeaveEveryByte) {
   StringSink sink;
   TextWriter w(sink, LineEnds::kLf);
   w.put("a\nb\r\n");
-  w.put_hex_row(std::vector<std::uint8_t>{0xC3, 0x0F});
+  postscript::HexRowEncoder(w).row(std::vector<std::uint8_t>{0xC3, 0x0F});
   EXPECT_TRUE(w.flush());
   EXPECT_EQ(sink.text, "a\nb\r\nC30F\n");
 }
@@ -44,15 +45,16 @@ TEST(TextWriter, NumbersAndHexRows) {
             }),
             "-32768 -2147483648");
   const std::vector<std::uint8_t> row{0x00, 0x0A, 0x9F, 0xFF};
-  EXPECT_EQ(written([&](TextWriter& w) { w.put_hex_row(row); }), "000A9FFF\r\n");
-  EXPECT_EQ(written([](TextWriter& w) { w.put_hex_row({}); }), "\r\n");
+  EXPECT_EQ(written([&](TextWriter& w) { postscript::HexRowEncoder(w).row(row); }),
+            "000A9FFF\r\n");
+  EXPECT_EQ(written([](TextWriter& w) { postscript::HexRowEncoder(w).row({}); }), "\r\n");
 }
 
 TEST(TextWriter, LongerThanItsBuffer) {
   const std::vector<std::uint8_t> row(TextWriter::kBufferSize, 0xAB);
   const std::string text(3 * TextWriter::kBufferSize + 17, '\n');
   const std::string out = written([&](TextWriter& w) {
-    w.put_hex_row(row);
+    postscript::HexRowEncoder(w).row(row);
     w.put(text);
   });
   ASSERT_EQ(out.size(), 2 * row.size() + 2 + 2 * text.size());
@@ -79,9 +81,10 @@ TEST(TextWriter, HexRowsOfEveryByteValueWhereverTheBufferFills) {
       SCOPED_TRACE(testing::Message() << "room " << room << ", row of " << n);
       const std::span<const std::uint8_t> part(row.data(), n);
       const std::string out = written([&](TextWriter& w) {
+        postscript::HexRowEncoder hex(w);
         w.put(lead);
-        w.put_hex_row(part);
-        w.put_hex_row(part);
+        hex.row(part);
+        hex.row(part);
       });
       const std::string digits = want.substr(0, 2 * n) + "\r\n";
       ASSERT_EQ(out, lead + digits + digits);
@@ -153,7 +156,6 @@ TEST(ByteSource, ReadsAcrossRefillsFromADescriptor) {
   ASSERT_EQ(::write(fds[1], data.data(), data.size()), 3);
   ::close(fds[1]);
   ByteSource src(fds[0]);
-  src.rewind();  // a pipe cannot seek: nothing is lost
   EXPECT_EQ(src.next(), 'a');
   std::uint8_t rest[8];
   EXPECT_EQ(src.read(rest), 2u);

@@ -1,16 +1,14 @@
 #pragma once
 
-// Reading PCX files: the 128-byte header, a plain-words report of it, and the run-length
-// decoding of scan lines. Nothing here validates a field or writes a message; the caller
-// decides what a header must hold and reports failures.
+// The 128-byte header of a PCX file, as it stands on disk, and the facts read straight from
+// it. Nothing here decides what a header must hold (image.hpp does) or writes a message.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "io/byte_source.hpp"
-#include "io/text_writer.hpp"
+#include "io/status.hpp"
 
 namespace monops::pcx {
 
@@ -58,18 +56,11 @@ static_assert(offsetof(PcxHeader, planes) == 65);
 static_assert(offsetof(PcxHeader, bytes_per_line) == 66);
 static_assert(offsetof(PcxHeader, filler) == 68);
 
-// Moves `in` to its start and reads the 128 header bytes into `header`. Returns `&header`
-// when all of them arrived, otherwise nullptr (the record then holds whatever did arrive).
-// On success `in` stands at the first byte of the image data.
-PcxHeader* read_header(PcxHeader& header, io::ByteSource& in);
-
-// Describes `header` on `out`: the single line "Not a PCX file." when the manufacturer byte
-// is not 0x0A, otherwise eight lines of version, compression, depth, extent, resolution,
-// planes, bytes per line and total bytes.
-void report_header(const PcxHeader& header, io::TextWriter& out);
-
-// One decoded scan line: planes x bytes_per_line bytes, each plane's bytes in turn.
-using LineBuffer = std::vector<std::uint8_t>;
+// Reads the 128 header bytes into `header` from where `in` stands (nothing is rewound:
+// a descriptor opened mid-file is read from there). kShortHeader when the input ends first
+// (the record then holds whatever did arrive); otherwise `in` stands at the first byte of the
+// image data.
+io::Status read_header(io::ByteSource& in, PcxHeader& header);
 
 // The decoded length of one scan line: planes x bytes_per_line, modulo 65536.
 std::uint16_t line_length(const PcxHeader& header);
@@ -79,15 +70,5 @@ std::uint16_t line_length(const PcxHeader& header);
 // Such a file's bit 1 is black, where the format's default has it white. Equal entries (an
 // all-black palette) and other versions (3 says there is no palette) leave bit 1 white.
 bool palette_puts_white_first(const PcxHeader& header);
-
-// Decodes the next scan line from `in` into `line`. An empty `line` is first created,
-// zero-filled, with line_length(header) bytes; a line created earlier is reused as it is.
-// A file whose encoding byte is 0 stores its lines raw: each is the next line-length bytes.
-// Returns `&line`, or nullptr when the line length is 0 (nothing is read then) or the input
-// ends before the line is complete; the line's bytes are then unspecified (the decoder stores
-// ahead of its position), since a caller stops at the first line that fails. A run that
-// passes the end of the line is cut there; its surplus copies belong to no line, and the next
-// call starts after the run.
-LineBuffer* read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSource& in);
 
 }  // namespace monops::pcx

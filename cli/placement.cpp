@@ -1,11 +1,14 @@
-#include "postscript/geometry.hpp"
+#include "cli/placement.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "postscript/arith.hpp"
 
-namespace monops::postscript {
+namespace monops::cli {
+
+using postscript::low16;
 
 std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi) {
   if (dpi == 0) return scale;
@@ -38,10 +41,22 @@ std::pair<std::int64_t, std::int64_t> side(std::int16_t origin, std::uint16_t ex
 
 }  // namespace
 
-BoundingBox bounding_box(std::uint16_t width, std::uint16_t height, const OptionRecord& options) {
+postscript::BoundingBox bounding_box(std::uint16_t width, std::uint16_t height,
+                                     const OptionRecord& options) {
   const auto [left, right] = side(options.x, width, options.scx, options.scg, options.res);
   const auto [bottom, top] = side(options.y, height, options.scy, options.scg, options.res);
   return {left, bottom, right, top};
 }
 
-}  // namespace monops::postscript
+postscript::Placement placement_from_options(const pcx::Image& image, OptionRecord options) {
+  if (options.auto_scale != 0) {
+    options.scx = auto_scaled(options.scx, options.res, image.hdpi);
+    options.scy = auto_scaled(options.scy, options.res, image.vdpi);
+  }
+  const auto n = [](std::int16_t v) { return std::to_string(v); };
+  return {n(options.res), n(options.x),   n(options.y),
+          n(options.scx), n(options.scy), n(options.scg),
+          bounding_box(image.width, image.height, options)};
+}
+
+}  // namespace monops::cli

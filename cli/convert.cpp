@@ -1,0 +1,26 @@
+#include "cli/convert.hpp"
+
+#include "cli/placement.hpp"
+#include "pcx/header.hpp"
+#include "pcx/image.hpp"
+#include "pcx/report.hpp"
+#include "postscript/job.hpp"
+
+namespace monops::cli {
+
+io::Status convert(io::ByteSource& input, const OptionRecord& options,
+                   postscript::PrologCopier& prolog, io::TextWriter& out,
+                   io::TextWriter& report_out) {
+  if (options.report != 0) {
+    pcx::PcxHeader header;
+    if (const io::Status status = pcx::read_header(input, header); !status.ok()) return status;
+    pcx::report_header(header, report_out);
+    return {};
+  }
+  pcx::Image image;
+  if (const io::Status status = pcx::open_image(input, image); !status.ok()) return status;
+  const postscript::Placement placement = placement_from_options(image, options);
+  return postscript::write_job(input, image, placement, {options.invert != 0, true}, prolog, out);
+}
+
+}  // namespace monops::cli

@@ -1,0 +1,52 @@
+#pragma once
+
+// How a conversion ended: one code for every way it can fail, whichever layer found the
+// fault, with the numbers a message needs. A status names no file: the caller knows the names
+// and adds them when it turns the status into words (message_text).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace monops::io {
+
+enum class StatusCode : std::uint8_t {
+  kOk,
+  // The byte sources and sinks.
+  kInputCannotOpen,   // the input file could not be opened (or is a directory)
+  kWriteFailed,       // the job's destination took fewer bytes than it was given
+  // The PCX header and its rows.
+  kShortHeader,       // the input ended before the 128 header bytes
+  kNotMonochrome,     // planes or bits per pixel other than 1
+  kWidthBeyondLine,   // a row needs more bytes than a decoded line holds
+  kZeroLengthLine,    // planes x bytes per line is 0 (modulo 65536): no line can be decoded
+  kShortRow,          // the input ended, or reading failed, before a row was complete
+  // The prolog.
+  kPrologCannotOpen,  // not found, or it could not be opened
+  kPrologReadError,   // reading it failed
+  kPrologNoMarker,    // it holds no line the job must rewrite (its bounding box)
+};
+
+struct [[nodiscard]] Status {
+  StatusCode code = StatusCode::kOk;
+  // kShortRow and kZeroLengthLine: the row that failed (counted from 1) of how many.
+  std::uint16_t row = 0;
+  std::uint16_t height = 0;
+  // kWidthBeyondLine: the image's width and the header's bytes per line.
+  std::uint16_t width = 0;
+  std::uint16_t bytes_per_line = 0;
+
+  bool ok() const { return code == StatusCode::kOk; }
+};
+
+// The names a message may give.
+struct MessageNames {
+  std::string_view input;   // as the user gave it ("-" for standard input)
+  std::string_view prolog;  // the prolog's name, not its path
+  std::string_view output;  // the named output; empty for standard output
+};
+
+// The words for `status` (not kOk), without a line end: each front end frames them its own way.
+std::string message_text(const Status& status, const MessageNames& names);
+
+}  // namespace monops::io

@@ -1,0 +1,88 @@
+#include "postscript/job_writer.hpp"
+
+#include <cassert>
+#include <string>
+
+#include "postscript/arith.hpp"
+
+namespace monops::postscript {
+
+namespace {
+
+// "prefix left bottom right top" and a line feed.
+std::string box_line(std::string_view prefix, const BoundingBox& box) {
+  std::string text(prefix);
+  for (const std::int64_t value : {box.left, box.bottom, box.right, box.top}) {
+    text += ' ';
+    text += std::to_string(value);
+  }
+  text += '\n';
+  return text;
+}
+
+void define(io::TextWriter& out, std::string_view name, std::string_view value,
+            std::string_view rest) {
+  out.put("/");
+  out.put(name);
+  out.put(" ");
+  out.put(value);
+  out.put(rest);
+}
+
+std::string decimal(std::int32_t value) { return std::to_string(value); }
+
+}  // namespace
+
+std::string bounding_box_line(const BoundingBox& box) { return box_line("%%BoundingBox:", box); }
+
+io::Status JobWriter::begin_document(PrologCopier& prolog, const DocumentInfo& document) {
+  assert(document.pages >= 1 && "a document has a page");
+  document_ = document;
+  page_ = 0;
+  LineRewrite rewrites[] = {
+      {"%%BoundingBox", bounding_box_line(document.box), true},
+      // Several pages: their count, and no page comment of the prolog's own (each page writes
+      // its own).
+      {"%%Pages:", "%%Pages: " + std::to_string(document.pages) + "\n"},
+      {"%%Page:", ""},
+  };
+  return prolog.copy(out_, std::span(rewrites).first(multi_page() ? 3 : 1));
+}
+
+void JobWriter::begin_page(const pcx::Image& image, const Placement& placement) {
+  ++page_;
+  assert(page_ <= document_.pages && "no more pages than the document said");
+  if (multi_page()) {
+    const std::string n = std::to_string(page_);
+    out_.put("%%Page: " + n + " " + n + "\n");
+    out_.put(box_line("%%PageBoundingBox:", placement.box));
+  }
+  define(out_, "bmap_wid", decimal(as_signed16(image.width)), " def\n");
+  define(out_, "bmap_hgt", decimal(as_signed16(image.height)), " def\n");
+  define(out_, "bpp", decimal(image.header.bits_per_pixel), " def\n");
+  define(out_, "res", placement.res, " def\n\n");
+  define(out_, "x", placement.x, " def\n");
+  define(out_, "y", placement.y, " def\n\n");
+  define(out_, "scy", placement.scy, " 100 div def\n");
+  define(out_, "scx", placement.scx, " 100 div def\n");
+  define(out_, "scg", placement.scg, " 100 div def\n\n");
+  if (!placement.setup.empty()) {
+    out_.put(placement.setup);
+    out_.put("\n");
+  }
+  out_.put("scaleit\nimagedata\n\n");
+  encoder_.begin(image.width, image.height);
+}
+
+void JobWriter::end_page() {
+  encoder_.finish();
+  out_.put("\nshowit\n");
+}
+
+void JobWriter::end_document() {
+  assert(page_ == document_.pages && "every page the document said was written");
+  if (multi_page()) out_.put("%%Trailer\n%%EOF\n");
+  if (document_.end_of_job_byte) out_.put("\x04");
+}
+
+}  // namespace monops::postscript

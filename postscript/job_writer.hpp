@@ -1,0 +1,60 @@
+#pragma once
+
+// The structure of a job: the prolog with the document's own comments, then each page (the
+// definitions that place its image, its rows through a row encoder, the call that shows it),
+// then the end. A job of one page is what the prolog's own comments already describe
+// (`%%Pages: 1`, `%%Page: 1 1`): it comes out as the prolog has it, with only its bounding box
+// set. A job of several pages has its page count set, each page's `%%Page:` and
+// `%%PageBoundingBox:` comments written here, and a trailer, as the Document Structuring
+// Conventions ask, so that page-handling tools can take it apart.
+
+#include <cstdint>
+#include <span>
+
+#include "io/status.hpp"
+#include "io/text_writer.hpp"
+#include "pcx/image.hpp"
+#include "postscript/placement.hpp"
+#include "postscript/prolog.hpp"
+#include "postscript/row_encoder.hpp"
+
+namespace monops::postscript {
+
+// What the document's header says.
+struct DocumentInfo {
+  std::uint32_t pages = 1;
+  BoundingBox box{};              // holds every page
+  bool end_of_job_byte = true;    // end with 0x04, for a printer on a serial line
+};
+
+// "%%BoundingBox: left bottom right top" and a line feed, as the prolog's line is rewritten.
+std::string bounding_box_line(const BoundingBox& box);
+
+class JobWriter {
+ public:
+  // Writes to `out`, each page's rows through `encoder`.
+  JobWriter(io::TextWriter& out, RowEncoder& encoder) : out_(out), encoder_(encoder) {}
+
+  // Copies the prolog with the document's comments: its statuses (nothing else is written
+  // after a failure).
+  io::Status begin_document(PrologCopier& prolog, const DocumentInfo& document);
+  // The next page's comments, the definitions for `image` placed by `placement`, and the
+  // placement's setup if it has one.
+  void begin_page(const pcx::Image& image, const Placement& placement);
+  // The page's next row (row_bytes bytes of it, already read the way the job draws them).
+  void row(std::span<const std::uint8_t> bytes) { encoder_.row(bytes); }
+  // After the page's last row: the call that prints it.
+  void end_page();
+  // After the last page: the trailer of a multi-page job, and the end-of-job byte.
+  void end_document();
+
+ private:
+  bool multi_page() const { return document_.pages > 1; }
+
+  io::TextWriter& out_;
+  RowEncoder& encoder_;
+  DocumentInfo document_;
+  std::uint32_t page_ = 0;  // pages begun
+};
+
+}  // namespace monops::postscript
