@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
   cli::Outcome outcome = cli::run(args, monops_env, console);
   if (!out.close()) {
-    console.report({io::StatusCode::kWriteFailed}, {});
+    console.error({io::StatusCode::kWriteFailed}, {});
     outcome = cli::Outcome::kFailed;
   }
   err.flush();

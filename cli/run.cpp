@@ -36,14 +36,14 @@ Outcome convert_file(const std::string& input_name, bool standard_input,
   const io::MessageNames names{input_name, prolog.name, {}};
   const int fd = standard_input ? 0 : io::open_for_reading(input_name);
   if (fd < 0) {
-    console.report({io::StatusCode::kInputCannotOpen}, names);
+    console.error({io::StatusCode::kInputCannotOpen}, names);
     return Outcome::kFailed;
   }
   io::ByteSource input(fd);
   postscript::PrologCopier copier(prolog);
   const io::Status status = convert(input, options, copier, out, console.out);
   if (!status.ok()) {
-    console.report(status, names);
+    console.error(status, names);
     return Outcome::kFailed;
   }
   return options.report != 0 ? Outcome::kReported : Outcome::kJob;
@@ -90,7 +90,7 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return Outcome::kFailed;
   }
   if (options.report == 0 && !prolog.path) {
-    console.report({io::StatusCode::kPrologCannotOpen}, {input, prolog.name, output});
+    console.error({io::StatusCode::kPrologCannotOpen}, {input, prolog.name, output});
     return Outcome::kFailed;
   }
   if (!output_name) {
@@ -107,7 +107,7 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
   io::TextWriter file(sink);
   Outcome outcome = convert_file(input, scan.standard_input, options, prolog, file, console);
   if (!file.close()) {
-    console.report({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
+    console.error({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
     outcome = Outcome::kFailed;
   }
   return outcome;

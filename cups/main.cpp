@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   const bool from_stdin = argc == 6;
   const int fd = from_stdin ? 0 : io::open_for_reading(argv[6]);
   if (fd < 0) {
-    console.report({io::StatusCode::kInputCannotOpen}, names);
+    console.error({io::StatusCode::kInputCannotOpen}, names);
     log_line(err, "DEBUG", std::string("the job's file is ") + argv[6]);
     return 1;
   }
@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
       console.error({"Unable to print '", name, "': ", one_line(placement.error), ".\n"});
     }
   }
-  if (!status.ok()) console.report(status, names);
+  if (!status.ok()) console.error(status, names);
   if (!out.close()) {
-    console.report({io::StatusCode::kWriteFailed}, names);
+    console.error({io::StatusCode::kWriteFailed}, names);
     failed = true;
   }
   if (!failed) {

@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io::ByteSource input(in.pcx, monops::fuzz::block_size(in.pcx));
   const cli::OptionRecord options = in.options;
   const io::Status status = cli::convert(input, options, copier, job, out);
-  if (!status.ok()) console.report(status, {kName, "monops.ps", {}});
+  if (!status.ok()) console.error(status, {kName, "monops.ps", {}});
   require(job.flush() && out.flush() && err.flush(), "memory sinks take every byte");
 
   for (const std::string* text : {&job_sink.text, &out_sink.text, &err_sink.text}) {

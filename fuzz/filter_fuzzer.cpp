@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto seen_placed = cups::place(settings, seen, turner).layout;
   require(seen_placed.has_value(), "the header's facts are placed alike");
   const io::Status status = ps::write_job(input, seen, *seen_placed, {false, false}, prolog, job);
-  if (!status.ok()) console.report(status, {"fuzz", "monops.ps", {}});
+  if (!status.ok()) console.error(status, {"fuzz", "monops.ps", {}});
   require(job.flush() && err.flush(), "memory sinks take every byte");
   require(status.code == io::StatusCode::kShortRow, "a header without rows fails");
   require(err_sink.text == "ERROR: pcxtops: Unable to read row 1 of " +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -34,16 +35,19 @@ class ByteSource {
 
   // The bytes already buffered and not yet consumed. `consume(n)` takes n of them.
   std::span<const std::uint8_t> buffered() const { return {pos_, end_}; }
-  void consume(std::size_t n) { pos_ += n; }
+  void consume(std::size_t n) {
+    assert(n <= static_cast<std::size_t>(end_ - pos_) && "only buffered bytes are consumed");
+    pos_ += n;
+  }
 
   // Fetches more bytes behind the unconsumed ones, which stay buffered (moved to the front of
   // the buffer), so that a reader needing two bytes together never has to take them from two
   // blocks. Keep fewer than kBufferSize unconsumed. False when no further byte arrived: the
   // end of input, or a read error.
-  bool refill();
+  [[nodiscard]] bool refill();
 
   // Copies up to `out.size()` bytes; returns how many arrived.
-  std::size_t read(std::span<std::uint8_t> out);
+  [[nodiscard]] std::size_t read(std::span<std::uint8_t> out);
 
   bool failed() const { return failed_; }
 

@@ -22,7 +22,7 @@ struct Console {
   }
 
   // Writes the message for `status` as one line.
-  void report(const Status& status, const MessageNames& names) {
+  void error(const Status& status, const MessageNames& names) {
     error({message_text(status, names), "\n"});
   }
 };

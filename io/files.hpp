@@ -7,10 +7,10 @@
 namespace monops::io {
 
 // Opens a file for reading; -1 when it cannot be opened or is a directory.
-int open_for_reading(const std::string& path);
+[[nodiscard]] int open_for_reading(const std::string& path);
 
 // Opens a file for writing, creating it or truncating it to empty; -1 on failure.
-int open_for_writing(const std::string& path);
+[[nodiscard]] int open_for_writing(const std::string& path);
 
 // True when both names exist and name the same file (device and inode).
 bool same_file(const std::string& a, const std::string& b);
@@ -19,7 +19,7 @@ bool same_file(const std::string& a, const std::string& b);
 // when it cannot be opened. The open itself never waits: a FIFO is opened without blocking,
 // seen for what it is and closed, where a plain open would wait for a writer. The descriptor
 // returned blocks as usual.
-int open_regular_for_reading(const std::string& path);
+[[nodiscard]] int open_regular_for_reading(const std::string& path);
 
 // True when `path` names a regular file that can be opened for reading.
 bool readable(const std::string& path);

@@ -22,7 +22,7 @@ class TextReader {
   // Reads the rest of the current line, up to and including its line feed, but at most
   // `out.size()` characters. Returns how many were stored; 0 at the end of the text or after
   // a read error.
-  std::size_t read_piece(std::span<char> out);
+  [[nodiscard]] std::size_t read_piece(std::span<char> out);
 
   // Whether the text ended because reading failed.
   bool failed() const { return source_.failed(); }

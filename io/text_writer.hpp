@@ -14,9 +14,9 @@ class Sink {
  public:
   virtual ~Sink() = default;
   // Writes all of `bytes`; false when they could not all be written.
-  virtual bool write(std::span<const char> bytes) = 0;
+  [[nodiscard]] virtual bool write(std::span<const char> bytes) = 0;
   // Releases the destination; false when that reports an error.
-  virtual bool close() { return true; }
+  [[nodiscard]] virtual bool close() { return true; }
 };
 
 // A file descriptor. With `owned`, close() closes it.
@@ -78,7 +78,7 @@ class TextWriter {
   // Hands the buffered bytes to the sink; false once any write has failed.
   bool flush();
   // Flushes and closes the sink; false once any write, or the close, has failed.
-  bool close();
+  [[nodiscard]] bool close();
 
  private:
   Sink& sink_;
