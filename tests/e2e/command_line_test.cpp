@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "cli/options.hpp"
 #include "workspace.hpp"
 
 namespace monops::test {
 namespace {
 
-const std::string kUsageText = crlf(cli::kUsage);
+const std::string kUsageText = usage_text();
 
 TEST(CommandLine, UsageCases) {
   struct Case {
@@ -74,7 +73,7 @@ TEST(CommandLine, OutputSelection) {
     const RunResult r = ws.run(o);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string job = *c.written ? ws.get(c.written) : r.out;
-    EXPECT_TRUE(job.ends_with("3C\r\n\r\nshowit\r\n\x04"));
+    EXPECT_TRUE(job.ends_with(job_ending({"3C"})));
     if (*c.written) {
       EXPECT_EQ(r.out, "");
     }
@@ -160,7 +159,7 @@ TEST(EndOfOptions, AbsolutePathsAndNamesStartingWithADash) {
     SCOPED_TRACE(args.back());
     const RunResult r = ws.run(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(r.out.ends_with("5A\r\n\r\nshowit\r\n\x04"));
+    EXPECT_TRUE(r.out.ends_with(job_ending({"5A"})));
   }
   EXPECT_NE(ws.run({"-x72", "--", ws.path("-scan.pcx")}).out.find("/x 72 def"), std::string::npos);
 }
@@ -210,6 +209,28 @@ TEST(EndOfOptions, StandardInputFromAPipe) {
   o.stdin_data = pcx;
   EXPECT_EQ(ws.run(o).status, 0);
   EXPECT_EQ(ws.get("-"), ws.run({"scan"}).out);
+}
+
+// A standard input that is a file already read into (a script that consumed a leading part of
+// it): the PCX data start where the descriptor stands, not at the file's start.
+TEST(EndOfOptions, SeekableStandardInputStartingMidFile) {
+  Workspace ws;
+  const std::string pcx = read_file(data_dir() + "/corpus/text_r72.gs-pcxmono-r72.pcx");
+  ws.put("scan.pcx", pcx);
+  ws.put("wrapped", std::string(300, '\x0A') + pcx);
+  RunOptions o;
+  o.stdin_path = ws.path("wrapped");
+  o.stdin_offset = 300;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-i", "scan"}, {"-d", "scan"}}) {
+    SCOPED_TRACE(args.front());
+    const RunResult from_file = ws.run(args);
+    o.args = {args.front(), "--", "-"};
+    const RunResult from_stdin = ws.run(o);
+    EXPECT_EQ(from_stdin.status, from_file.status);
+    EXPECT_EQ(from_stdin.err, "");
+    EXPECT_EQ(from_stdin.out, from_file.out);
+  }
 }
 
 TEST(CommandLine, HelpAndVersionSucceed) {

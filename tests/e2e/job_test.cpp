@@ -11,14 +11,12 @@ namespace {
 
 // The text between "imagedata\r\n\r\n" and the trailer: the row lines.
 std::vector<std::string> row_lines(const std::string& job) {
-  const std::string start = "imagedata\r\n\r\n";
-  const std::string trailer = "\r\nshowit\r\n\x04";
-  const std::size_t begin = job.find(start);
+  const std::size_t begin = job.find(kRowsStart);
   EXPECT_NE(begin, std::string::npos);
-  EXPECT_TRUE(job.ends_with(trailer));
-  if (begin == std::string::npos || !job.ends_with(trailer)) return {};
-  std::string body =
-      job.substr(begin + start.size(), job.size() - trailer.size() - begin - start.size());
+  EXPECT_TRUE(job.ends_with(kTrailer));
+  if (begin == std::string::npos || !job.ends_with(kTrailer)) return {};
+  const std::size_t rows = begin + kRowsStart.size();
+  std::string body = job.substr(rows, job.size() - kTrailer.size() - rows);
   std::vector<std::string> lines;
   for (std::size_t at; (at = body.find("\r\n")) != std::string::npos; body.erase(0, at + 2)) {
     lines.push_back(body.substr(0, at));
@@ -111,8 +109,8 @@ TEST(Job, HeightZeroWritesNoRows) {
   EXPECT_TRUE(r.out.ends_with("/bmap_hgt 0 def\r\n"
                               "/bpp 1 def\r\n/res 300 def\r\n\r\n/x 0 def\r\n/y 0 def\r\n\r\n"
                               "/scy 100 100 div def\r\n/scx 100 100 div def\r\n"
-                              "/scg 100 100 div def\r\n\r\nscaleit\r\nimagedata\r\n\r\n"
-                              "\r\nshowit\r\n\x04"));
+                              "/scg 100 100 div def\r\n\r\nscaleit\r\n" +
+                              std::string(kRowsStart) + std::string(kTrailer)));
 }
 
 TEST(Job, DefinitionsFollowOptionsAndHeader) {
@@ -151,27 +149,29 @@ TEST(Job, DefinitionsFollowOptionsAndHeader) {
 TEST(Job, InputNameCompletion) {
   struct Case {
     std::string arg;
-    std::string file;  // what must exist for the run to succeed
+    std::string file;  // what is made before the run; empty: nothing
+    std::string err;   // empty: the run succeeds
   };
   const Case kCases[] = {
-      {"picture", "picture.pcx"},
-      {"picture.img", "picture.img"},
-      {"picture.", "picture."},
-      {"sub.d/page", "sub.d/page"},  // the dot in the directory part counts
+      {"picture", "picture.pcx", ""},
+      {"picture.img", "picture.img", ""},
+      {"picture.", "picture.", ""},
+      {"sub.d/page", "sub.d/page", ""},  // the dot in the directory part counts
+      {"missing", "", "Unable to open 'missing.pcx'\r\n"},
+      {"picture", "picture", "Unable to open 'picture.pcx'\r\n"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.arg);
+    SCOPED_TRACE(c.arg + " with " + c.file);
     Workspace ws;
     ASSERT_EQ(std::system(("mkdir -p '" + ws.path("sub.d") + "'").c_str()), 0);
-    ws.put(c.file, mono_pcx(8, {{0x01}}, 1));
+    if (!c.file.empty()) ws.put(c.file, mono_pcx(8, {{0x01}}, 1));
     const RunResult r = ws.run({c.arg});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (!c.err.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
   }
-  Workspace ws;
-  const RunResult r = ws.run({"missing"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Unable to open 'missing.pcx'\r\n");
-  EXPECT_EQ(r.out, "");
 }
 
 TEST(Job, PrologIsNamedAfterTheProgram) {
@@ -197,16 +197,10 @@ TEST(Job, RefusedHeaders) {
     std::string bytes;
     const char* err;
   };
-  PcxFields four_planes;
-  four_planes.planes = 4;
-  four_planes.xmax = 7;
-  four_planes.bytes_per_line = 1;
   const Case kCases[] = {
       {"empty", "", "Unable to read header for file 'p.pcx'.\r\n"},
       {"short", pcx_header(PcxFields{}).substr(0, 127),
        "Unable to read header for file 'p.pcx'.\r\n"},
-      {"planes", pcx_file(four_planes, {1, 2, 3, 4}),
-       "Only able to read monochrome .PCX files.\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

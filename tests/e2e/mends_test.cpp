@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "cli/options.hpp"
 #include "workspace.hpp"
 
 namespace monops::test {
@@ -12,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kUsageText = crlf(cli::kUsage);
+const std::string kUsageText = usage_text();
 
 // A copy of the binary at `path`, with no prolog beside it.
 std::string install_binary(const std::string& path) {
@@ -102,7 +101,7 @@ TEST(ShortImageData, KeepsWrittenRowsAndStops) {
     const RunResult r = ws.run({"p"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err + std::string(" from 'p.pcx'.\r\n"));
-    EXPECT_TRUE(r.out.ends_with("imagedata\r\n\r\n" + c.rows)) << r.out;
+    EXPECT_TRUE(r.out.ends_with(std::string(kRowsStart) + c.rows)) << r.out;
   }
 }
 
@@ -141,27 +140,6 @@ TEST(WidthBeyondLine, RefusedBeforeAnyOutput) {
   f.bytes_per_line = 1;
   ws.put("p.pcx", pcx_file(f, {}));
   EXPECT_EQ(ws.run({"p"}).status, 0);
-}
-
-TEST(WriteFailure, ReportedWithStatusOne) {
-  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  Workspace ws;
-  ws.put("p.pcx", mono_pcx(8, {{0x01}}, 1));
-  const RunResult named = ws.run({"-o/dev/full", "p"});
-  EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(named.err, "Error writing output file /dev/full\r\n");
-
-  RunOptions o;
-  o.args = {"p"};
-  o.stdout_path = "/dev/full";
-  const RunResult standard = ws.run(o);
-  EXPECT_EQ(standard.status, 1);
-  EXPECT_EQ(standard.err, "Error writing standard output\r\n");
-
-  o.close_stdout = true;
-  const RunResult closed = ws.run(o);
-  EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(closed.err, "Error writing standard output\r\n");
 }
 
 TEST(LongNames, UsedWhole) {

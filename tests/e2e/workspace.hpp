@@ -2,7 +2,9 @@
 
 // A scratch directory holding a prolog and PCX files, where the real binary is run.
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files.hpp"
@@ -10,6 +12,23 @@
 #include "process.hpp"
 
 namespace monops::test {
+
+// Where a command-line job's rows begin, and how it ends after the last row's line end.
+inline constexpr std::string_view kRowsStart = "imagedata\r\n\r\n";
+inline constexpr std::string_view kTrailer = "\r\nshowit\r\n\x04";
+
+// The end of a job whose last rows are `rows` (hexadecimal digits), each with its CR LF.
+inline std::string job_ending(std::initializer_list<std::string_view> rows) {
+  std::string text;
+  for (const std::string_view row : rows) {
+    text += row;
+    text += "\r\n";
+  }
+  return text + std::string(kTrailer);
+}
+
+// The usage text as the program writes it.
+inline std::string usage_text() { return golden("usage.txt"); }
 
 // A minimal prolog: the marker line is the second of four.
 inline constexpr std::string_view kProlog =

@@ -50,8 +50,8 @@ TEST(Truncation, EveryPrefixFailsCleanlyAndKeepsAPrefixOfTheJob) {
   const RunResult full = ws.run({"p"});
   ASSERT_EQ(full.status, 0) << full.err;
   const std::string job = full.out;
-  ASSERT_TRUE(job.ends_with("0102\r\nFFFF\r\nAAAA\r\n10C0\r\n0F0F\r\n\r\nshowit\r\n\x04"));
-  const std::size_t rows_start = job.find("imagedata\r\n\r\n") + 13;
+  ASSERT_TRUE(job.ends_with(job_ending({"0102", "FFFF", "AAAA", "10C0", "0F0F"})));
+  const std::size_t rows_start = job.find(kRowsStart) + kRowsStart.size();
   constexpr std::size_t kRowLine = 2 * 2 + 2;
 
   for (std::size_t n = 0; n <= file.bytes.size(); ++n) {
@@ -123,8 +123,8 @@ TEST(HostileInput, FifoWhoseWriterClosesAtOnceHasNoHeader) {
   EXPECT_EQ(r.out, "");
 }
 
-TEST(HostileInput, OddPlaneCountsAreRefusedButReported) {
-  for (const int planes : {0, 2, 255}) {
+TEST(HostileInput, PlaneCountsOtherThanOneAreRefusedButReported) {
+  for (const int planes : {0, 2, 4, 255}) {
     SCOPED_TRACE(planes);
     Workspace ws;
     PcxFields f;
@@ -175,7 +175,7 @@ TEST(HostileInput, HugeHeaderWithLittleDataEndsAtOnce) {
     EXPECT_EQ(r.err, c.err);
     const std::string out = ws.get("out.ps");
     if (c.bytes_per_line == 65535) {
-      EXPECT_TRUE(out.ends_with("imagedata\r\n\r\n")) << "no row is written";
+      EXPECT_TRUE(out.ends_with(kRowsStart)) << "no row is written";
     } else {
       EXPECT_EQ(out, "");
     }
@@ -208,7 +208,7 @@ TEST(HostileInput, ZeroAndLongestLines) {
   ws.put("p.pcx", pcx_file(f, data));
   const RunResult longest = ws.run({"p"});
   EXPECT_EQ(longest.status, 0) << longest.err;
-  EXPECT_TRUE(longest.out.ends_with("imagedata\r\n\r\n5A5A\r\n3C3C\r\n\r\nshowit\r\n\x04"));
+  EXPECT_TRUE(longest.out.ends_with(std::string(kRowsStart) + job_ending({"5A5A", "3C3C"})));
 }
 
 // A large image whose data turn to garbage: zero-count runs, which consume input and store

@@ -52,7 +52,7 @@ TEST(HostileProlog, CopiedExactlyAroundTheBoundingBox) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.starts_with(crlf(join({c.copied, "/bmap_wid 8 def\n"}))))
         << r.out.substr(0, 200);
-    EXPECT_TRUE(r.out.ends_with("81\r\n\r\nshowit\r\n\x04"));
+    EXPECT_TRUE(r.out.ends_with(job_ending({"81"})));
   }
 }
 

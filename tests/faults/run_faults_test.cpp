@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include "../e2e/workspace.hpp"
-#include "cli/options.hpp"
 
 namespace monops::test {
 namespace {
 
-const std::string kUsageText = crlf(cli::kUsage);
+const std::string kUsageText = usage_text();
 
 TEST(HostileArguments, TenThousandArguments) {
   Workspace ws;
@@ -24,7 +23,7 @@ TEST(HostileArguments, TenThousandArguments) {
   ASSERT_EQ(o.args.size(), 10000u);
   const RunResult r = ws.run(o);
   EXPECT_EQ(r.status, 0) << r.err.substr(0, 200);
-  EXPECT_TRUE(r.out.ends_with("\r\n0F\r\n\r\nshowit\r\n\x04"));
+  EXPECT_TRUE(r.out.ends_with("\r\n" + job_ending({"0F"})));
 }
 
 TEST(HostileArguments, HundredKilobyteArguments) {
@@ -101,30 +100,43 @@ std::string large_image() {
   return pcx_file(f, data);
 }
 
-TEST(OutputFaults, WritesFailingDuringTheRunAreReportedOnce) {
+// A small job fails when the output is closed, a large one during the run: either way, to a
+// named file, to a full standard output or to a closed one, the failure is reported once.
+TEST(OutputFaults, WriteFailuresAreReportedOnceWithStatusOne) {
   if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Workspace ws;
+  ws.put("small.pcx", mono_pcx(8, {{0x01}}, 1));
   ws.put("big.pcx", large_image());
   const RunResult ok = ws.run({"big"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   ASSERT_GT(ok.out.size(), 150'000u);
 
-  const RunResult named = ws.run({"-o/dev/full", "big"});
-  EXPECT_EQ(named.signal, 0);
-  EXPECT_EQ(named.status, 1);
-  EXPECT_EQ(named.err, "Error writing output file /dev/full\r\n");
-
-  RunOptions o;
-  o.args = {"big"};
-  o.stdout_path = "/dev/full";
-  const RunResult full = ws.run(o);
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "Error writing standard output\r\n");
-
-  o.close_stdout = true;
-  const RunResult closed = ws.run(o);
-  EXPECT_EQ(closed.status, 1);
-  EXPECT_EQ(closed.err, "Error writing standard output\r\n");
+  enum class To { kNamedFile, kFullStdout, kClosedStdout };
+  struct Case {
+    const char* input;
+    To to;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {"small", To::kNamedFile, "Error writing output file /dev/full\r\n"},
+      {"small", To::kFullStdout, "Error writing standard output\r\n"},
+      {"small", To::kClosedStdout, "Error writing standard output\r\n"},
+      {"big", To::kNamedFile, "Error writing output file /dev/full\r\n"},
+      {"big", To::kFullStdout, "Error writing standard output\r\n"},
+      {"big", To::kClosedStdout, "Error writing standard output\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.input << " " << static_cast<int>(c.to));
+    RunOptions o;
+    o.args = {c.input};
+    if (c.to == To::kNamedFile) o.args.insert(o.args.begin(), "-o/dev/full");
+    if (c.to == To::kFullStdout) o.stdout_path = "/dev/full";
+    o.close_stdout = c.to == To::kClosedStdout;
+    const RunResult r = ws.run(o);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 // A standard stream closed at the start stays unusable, and no file opened later takes its
@@ -199,9 +211,9 @@ TEST(OutputFaults, NamedOutputIsTouchedOnlyByRunsThatOpenIt) {
       {"width_beyond_line", {"-oout.ps", "p"}, pcx_file(wide, {1, 2}), "monops", true, ""},
       {"missing_prolog", {"-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "other", false, ""},
       {"short_data", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77}), "monops", true,
-       "imagedata\r\n\r\n77\r\n"},
+       std::string(kRowsStart) + "77\r\n"},
       {"complete", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77, 0x01}), "monops", true,
-       "77\r\n01\r\n\r\nshowit\r\n\x04"},
+       job_ending({"77", "01"})},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -41,6 +41,10 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
+std::string golden(std::string_view name) {
+  return read_file(std::string(MONOPS_TEST_GOLDEN) + "/" + std::string(name));
+}
+
 std::string data_dir() { return MONOPS_TEST_DATA; }
 
 }  // namespace monops::test

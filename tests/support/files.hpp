@@ -33,4 +33,7 @@ bool file_exists(const std::string& path);
 // The directory of checked-in test data.
 std::string data_dir();
 
+// The checked-in expected output called `name` (tests/golden/), byte for byte.
+std::string golden(std::string_view name);
+
 }  // namespace monops::test

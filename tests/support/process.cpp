@@ -48,7 +48,14 @@ RunResult run_monops(const RunOptions& options) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
-    dup2(in_pipe[0], 0);
+    if (options.stdin_path) {
+      const int fd = open(options.stdin_path->c_str(), O_RDONLY);
+      if (fd < 0 || lseek(fd, options.stdin_offset, SEEK_SET) != options.stdin_offset) _exit(127);
+      dup2(fd, 0);
+      close(fd);
+    } else {
+      dup2(in_pipe[0], 0);
+    }
     if (options.stdout_path) {
       const int fd = open(options.stdout_path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
       if (fd < 0) _exit(127);

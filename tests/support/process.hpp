@@ -21,6 +21,8 @@ struct RunOptions {
   std::optional<std::string> stdin_data;     // fed to standard input
   bool stdin_nonblocking = false;            // standard input's pipe marked O_NONBLOCK
   int stdin_pause_ms = 0;                    // pause before feeding it, and again halfway
+  std::optional<std::string> stdin_path;     // or: standard input is this file, opened and
+  long stdin_offset = 0;                     // moved to this offset before the program starts
   int timeout_seconds = 60;
 };
 

@@ -58,7 +58,7 @@ TEST(ScanArguments, EveryValueOptionInBothCasesAndIntroducers) {
   }
 }
 
-TEST(ScanArguments, TogglesFlipAndDumpOnlySets) {
+TEST(ScanArguments, TogglesFlipAndReportOnlySets) {
   EXPECT_EQ(scan({"-i", "f"}).options.invert, 1);
   EXPECT_EQ(scan({"-i", "-I", "f"}).options.invert, 0);
   EXPECT_EQ(scan({"-invert", "f"}).options.invert, 1);

@@ -92,6 +92,35 @@ TEST(TextWriter, HexRowsOfEveryByteValueWhereverTheBufferFills) {
   }
 }
 
+// Encoders write their own line ends: the untranslated path leaves a line feed alone, and the
+// room for writing in place is never empty, the full buffer going to the sink first.
+TEST(TextWriter, UntranslatedBytesAndWritingInPlace) {
+  EXPECT_EQ(written([](TextWriter& w) {
+              w.put_untranslated("a\nb");
+              w.put("\n");
+              w.put_untranslated(w.line_end());
+            }),
+            "a\nb\r\n\r\n");
+  StringSink sink;
+  TextWriter w(sink);
+  const std::string lead(TextWriter::kBufferSize - 3, 'x');
+  w.put(lead);
+  std::span<char> room = w.room();
+  ASSERT_EQ(room.size(), 3u);
+  room[0] = 'y';
+  room[1] = '\n';
+  room[2] = 'z';
+  w.commit(3);
+  EXPECT_EQ(sink.text, "") << "nothing goes to the sink before the buffer is full";
+  room = w.room();
+  EXPECT_EQ(room.size(), TextWriter::kBufferSize);
+  EXPECT_EQ(sink.text, lead + "y\nz");
+  room[0] = 'w';
+  w.commit(1);
+  EXPECT_TRUE(w.flush());
+  EXPECT_EQ(sink.text, lead + "y\nzw");
+}
+
 class FailingSink final : public Sink {
  public:
   bool write(std::span<const char>) override { return false; }
