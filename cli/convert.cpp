@@ -1,6 +1,6 @@
 #include "cli/convert.hpp"
 
-#include "cli/placement.hpp"
+#include "cli/layout.hpp"
 #include "pcx/header.hpp"
 #include "pcx/image.hpp"
 #include "pcx/report.hpp"

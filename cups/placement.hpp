@@ -10,7 +10,7 @@
 
 #include "cups/print_settings.hpp"
 #include "pcx/image.hpp"
-#include "postscript/placement.hpp"
+#include "postscript/image_placement.hpp"
 
 namespace monops::cups {
 

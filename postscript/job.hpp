@@ -9,7 +9,7 @@
 #include "io/text_writer.hpp"
 #include "pcx/image.hpp"
 #include "postscript/job_writer.hpp"
-#include "postscript/placement.hpp"
+#include "postscript/image_placement.hpp"
 #include "postscript/prolog.hpp"
 
 namespace monops::postscript {

@@ -14,7 +14,7 @@
 #include "io/status.hpp"
 #include "io/text_writer.hpp"
 #include "pcx/image.hpp"
-#include "postscript/placement.hpp"
+#include "postscript/image_placement.hpp"
 #include "postscript/prolog.hpp"
 #include "postscript/row_encoder.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cli/placement.hpp"
+#include "cli/layout.hpp"
 #include "postscript/arith.hpp"
 
 namespace monops::cli {

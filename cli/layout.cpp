@@ -1,4 +1,4 @@
-#include "cli/placement.hpp"
+#include "cli/layout.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-// The command line's placement of an image: the options as they stand, in 16-bit integers,
+// The command line's layout of an image: the options as they stand, in 16-bit integers,
 // with the scales adapted to the image's resolution in automatic scaling, and the box worked
 // out exactly from them.
 
@@ -8,7 +8,7 @@
 
 #include "cli/options.hpp"
 #include "pcx/image.hpp"
-#include "postscript/placement.hpp"
+#include "postscript/image_placement.hpp"
 
 namespace monops::cli {
 
