@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "pcx/header.hpp"
+#include "monops/pcx/header.hpp"
 #include "pcx/scan_line.hpp"
 
 namespace monops::pcx {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "io/byte_source.hpp"
-#include "pcx/image.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/pcx/image.hpp"
 #include "pcx/scan_line.hpp"
 #include "postscript/filters/ascii85.hpp"
 #include "postscript/filters/ccitt_g4.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "check.hpp"
-#include "io/text_writer.hpp"
-#include "postscript/hex_encoder.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/postscript/hex_encoder.hpp"
 
 namespace monops::io {
 namespace {

@@ -1,10 +1,10 @@
 #include "cli/convert.hpp"
 
 #include "cli/layout.hpp"
-#include "pcx/header.hpp"
-#include "pcx/image.hpp"
+#include "monops/pcx/header.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/job.hpp"
 #include "pcx/report.hpp"
-#include "postscript/job.hpp"
 
 namespace monops::cli {
 

@@ -4,10 +4,10 @@
 // mode the description of the header.
 
 #include "cli/options.hpp"
-#include "io/byte_source.hpp"
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
-#include "postscript/prolog.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/postscript/prolog.hpp"
 
 namespace monops::cli {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "cli/options.hpp"
-#include "pcx/image.hpp"
-#include "postscript/image_placement.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/image_placement.hpp"
 
 namespace monops::cli {
 

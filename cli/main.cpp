@@ -7,7 +7,7 @@
 #include "cli/run.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
-#include "io/text_writer.hpp"
+#include "monops/io/text_writer.hpp"
 
 int main(int argc, char** argv) {
   using namespace monops;

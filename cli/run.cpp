@@ -7,7 +7,7 @@
 #include "cli/files.hpp"
 #include "cli/options.hpp"
 #include "io/files.hpp"
-#include "postscript/prolog.hpp"
+#include "monops/postscript/prolog.hpp"
 
 namespace monops::cli {
 

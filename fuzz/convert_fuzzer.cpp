@@ -15,11 +15,11 @@
 #include "check.hpp"
 #include "cli/convert.hpp"
 #include "cli/options.hpp"
-#include "io/byte_source.hpp"
 #include "io/console.hpp"
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
-#include "postscript/prolog.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/postscript/prolog.hpp"
 
 namespace {
 

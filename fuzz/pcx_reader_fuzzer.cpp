@@ -6,9 +6,9 @@
 #include <string>
 
 #include "check.hpp"
-#include "io/byte_source.hpp"
-#include "io/text_writer.hpp"
-#include "pcx/header.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/header.hpp"
 #include "pcx/report.hpp"
 #include "pcx/scan_line.hpp"
 

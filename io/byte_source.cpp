@@ -1,4 +1,4 @@
-#include "io/byte_source.hpp"
+#include "monops/io/byte_source.hpp"
 
 #include <poll.h>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
 
 namespace monops::io {
 

@@ -1,4 +1,4 @@
-#include "io/status.hpp"
+#include "monops/io/status.hpp"
 
 #include <cassert>
 #include <initializer_list>

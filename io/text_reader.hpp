@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "io/byte_source.hpp"
+#include "monops/io/byte_source.hpp"
 
 namespace monops::io {
 

@@ -1,4 +1,4 @@
-#include "io/text_writer.hpp"
+#include "monops/io/text_writer.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "pcx/header.hpp"
+#include "monops/pcx/header.hpp"
 
 #include <cstring>
 

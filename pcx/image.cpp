@@ -1,4 +1,4 @@
-#include "pcx/image.hpp"
+#include "monops/pcx/image.hpp"
 
 namespace monops::pcx {
 

@@ -2,8 +2,8 @@
 
 // The report mode's description of a PCX header, in plain words.
 
-#include "io/text_writer.hpp"
-#include "pcx/header.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/header.hpp"
 
 namespace monops::pcx {
 

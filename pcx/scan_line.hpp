@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/byte_source.hpp"
-#include "io/status.hpp"
-#include "pcx/header.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/pcx/header.hpp"
 
 namespace monops::pcx {
 

@@ -1,4 +1,4 @@
-#include "postscript/hex_encoder.hpp"
+#include "monops/postscript/hex_encoder.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,9 +1,9 @@
-#include "postscript/job.hpp"
+#include "monops/postscript/job.hpp"
 
 #include <cassert>
 
+#include "monops/postscript/hex_encoder.hpp"
 #include "pcx/scan_line.hpp"
-#include "postscript/hex_encoder.hpp"
 
 namespace monops::postscript {
 

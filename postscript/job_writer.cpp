@@ -1,4 +1,4 @@
-#include "postscript/job_writer.hpp"
+#include "monops/postscript/job_writer.hpp"
 
 #include <cassert>
 #include <string>

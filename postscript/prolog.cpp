@@ -1,4 +1,4 @@
-#include "postscript/prolog.hpp"
+#include "monops/postscript/prolog.hpp"
 
 #include <array>
 #include <cassert>
@@ -6,7 +6,7 @@
 
 #include "io/files.hpp"
 #include "io/text_reader.hpp"
-#include "postscript/builtin_prolog.hpp"
+#include "monops/postscript/builtin_prolog.hpp"
 
 namespace monops::postscript {
 

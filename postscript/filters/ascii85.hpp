@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/text_writer.hpp"
+#include "monops/io/text_writer.hpp"
 
 namespace monops::postscript::filters {
 

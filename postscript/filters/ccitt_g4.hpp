@@ -12,7 +12,7 @@
 #include <memory>
 #include <span>
 
-#include "io/text_writer.hpp"
+#include "monops/io/text_writer.hpp"
 
 namespace monops::postscript::filters {
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <random>
 
-#include "io/byte_source.hpp"
-#include "pcx/image.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/pcx/image.hpp"
 #include "pcx/scan_line.hpp"
 
 namespace monops::filters_test {

@@ -38,8 +38,8 @@ declare -A installed=(
 if ((filter)); then
   installed+=(
     [$cups_serverbin/filter/pcxtops]=
-    [$cups_datadir/mime/monops.types]=$source/cups/monops.types
-    [$cups_datadir/mime/monops.convs]=$source/cups/monops.convs
+    [$cups_datadir/mime/monops.types]=$source/pcxtops/monops.types
+    [$cups_datadir/mime/monops.convs]=$source/pcxtops/monops.convs
     [$prefix/share/man/man8/pcxtops.8.gz]=
     [$prefix/share/doc/$cups_package/copyright]=$source/docs/debian/copyright
     [$prefix/share/doc/$cups_package/changelog.gz]=

@@ -6,7 +6,7 @@
 
 #include "files.hpp"
 #include "io/files.hpp"
-#include "pcx/header.hpp"
+#include "monops/pcx/header.hpp"
 #include "pcx/run_codes.hpp"
 #include "pcx/scan_line.hpp"
 #include "pcx_builder.hpp"

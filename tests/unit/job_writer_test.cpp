@@ -3,11 +3,11 @@
 #include <string>
 
 #include "bytes.hpp"
-#include "io/text_writer.hpp"
-#include "pcx/image.hpp"
-#include "postscript/job_writer.hpp"
-#include "postscript/prolog.hpp"
-#include "postscript/row_encoder.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/job_writer.hpp"
+#include "monops/postscript/prolog.hpp"
+#include "monops/postscript/row_encoder.hpp"
 
 namespace monops::postscript {
 namespace {

@@ -5,12 +5,12 @@
 #include <fcntl.h>
 
 #include "files.hpp"
-#include "io/status.hpp"
-#include "pcx/image.hpp"
+#include "monops/io/status.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/builtin_prolog.hpp"
+#include "monops/postscript/job.hpp"
+#include "monops/postscript/prolog.hpp"
 #include "pcx_builder.hpp"
-#include "postscript/builtin_prolog.hpp"
-#include "postscript/job.hpp"
-#include "postscript/prolog.hpp"
 
 namespace monops::postscript {
 namespace {

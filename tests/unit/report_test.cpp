@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files.hpp"
-#include "pcx/header.hpp"
+#include "monops/pcx/header.hpp"
 #include "pcx/report.hpp"
 #include "pcx_builder.hpp"
 

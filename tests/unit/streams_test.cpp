@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "bytes.hpp"
-#include "io/byte_source.hpp"
 #include "io/text_reader.hpp"
-#include "io/text_writer.hpp"
-#include "postscript/hex_encoder.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/postscript/hex_encoder.hpp"
 
 namespace monops::io {
 namespace {

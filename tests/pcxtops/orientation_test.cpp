@@ -3,7 +3,7 @@
 // worked out by hand. A page with four different margins shows that each margin moves with its
 // edge.
 
-#include "cups/orientation.hpp"
+#include "pcxtops/orientation.hpp"
 
 #include <gtest/gtest.h>
 

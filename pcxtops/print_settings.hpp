@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cups/orientation.hpp"
-#include "cups/page_layout.hpp"
+#include "pcxtops/orientation.hpp"
+#include "pcxtops/page_layout.hpp"
 
 namespace monops::cups {
 

@@ -6,7 +6,7 @@
 // so a job laid out on the turned page prints the same whether pstops turns it or the job
 // turns itself. Plain arithmetic in points.
 
-#include "cups/page_layout.hpp"
+#include "pcxtops/page_layout.hpp"
 
 namespace monops::cups {
 

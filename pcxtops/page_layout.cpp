@@ -1,4 +1,4 @@
-#include "cups/page_layout.hpp"
+#include "pcxtops/page_layout.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cups/orientation.hpp"
+#include "pcxtops/orientation.hpp"
 
 #include <algorithm>
 

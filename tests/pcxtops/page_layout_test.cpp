@@ -1,7 +1,7 @@
 // Where the filter puts an image: every sizing mode and position, on Letter and A4, portrait
 // and landscape, with and without a printable margin, against boxes worked out by hand.
 
-#include "cups/page_layout.hpp"
+#include "pcxtops/page_layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 // Image data as hexadecimal digits, one line a row: what the prolog's readhexstring reads.
 
-#include "io/text_writer.hpp"
-#include "postscript/row_encoder.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/postscript/row_encoder.hpp"
 
 namespace monops::postscript {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cups/print_settings.hpp"
-#include "pcx/image.hpp"
-#include "postscript/image_placement.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/image_placement.hpp"
+#include "pcxtops/print_settings.hpp"
 
 namespace monops::cups {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cups/print_settings.hpp"
 #include "files.hpp"
+#include "pcxtops/print_settings.hpp"
 
 namespace monops::cups {
 namespace {

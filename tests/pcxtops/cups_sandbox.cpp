@@ -74,7 +74,7 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
     if (!ours(name)) fs::copy_file(file.path(), dir_ / ("data/mime/" + name));
   }
   for (const char* rules : {"monops.types", "monops.convs"}) {
-    fs::copy_file(std::string(MONOPS_CUPS_SOURCE) + "/" + rules, root_ + "/" + rules);
+    fs::copy_file(std::string(MONOPS_PCXTOPS_SOURCE) + "/" + rules, root_ + "/" + rules);
   }
   test::write_file(files_conf(), "ServerRoot " + root_ + "\nServerBin " + path("bin") +
                                      "\nDataDir " + path("data") + "\nStateDir " +

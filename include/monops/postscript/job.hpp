@@ -4,13 +4,13 @@
 // rows decoded from the byte source and drawn as hexadecimal data. The front end has opened
 // and checked the image (pcx/image.hpp) and placed it; this writes, and reports how it ended.
 
-#include "io/byte_source.hpp"
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
-#include "pcx/image.hpp"
-#include "postscript/job_writer.hpp"
-#include "postscript/image_placement.hpp"
-#include "postscript/prolog.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/image_placement.hpp"
+#include "monops/postscript/job_writer.hpp"
+#include "monops/postscript/prolog.hpp"
 
 namespace monops::postscript {
 

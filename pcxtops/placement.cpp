@@ -1,12 +1,12 @@
-#include "cups/placement.hpp"
+#include "pcxtops/placement.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 
-#include "cups/orientation.hpp"
-#include "cups/page_layout.hpp"
+#include "pcxtops/orientation.hpp"
+#include "pcxtops/page_layout.hpp"
 
 namespace monops::cups {
 

@@ -3,7 +3,7 @@
 // settings no reading of options could give (infinite, huge or tiny), which must end in an
 // error, never in a number that is not finite or a box cast from one.
 
-#include "cups/placement.hpp"
+#include "pcxtops/placement.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,16 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "cups/placement.hpp"
-#include "cups/print_settings.hpp"
-#include "io/byte_source.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
-#include "pcx/image.hpp"
-#include "postscript/job.hpp"
-#include "postscript/prolog.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/job.hpp"
+#include "monops/postscript/prolog.hpp"
+#include "pcxtops/placement.hpp"
+#include "pcxtops/print_settings.hpp"
 
 namespace {
 

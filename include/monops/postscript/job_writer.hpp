@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <span>
 
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
-#include "pcx/image.hpp"
-#include "postscript/image_placement.hpp"
-#include "postscript/prolog.hpp"
-#include "postscript/row_encoder.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/image_placement.hpp"
+#include "monops/postscript/prolog.hpp"
+#include "monops/postscript/row_encoder.hpp"
 
 namespace monops::postscript {
 

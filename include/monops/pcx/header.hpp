@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/byte_source.hpp"
-#include "io/status.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
 
 namespace monops::pcx {
 

@@ -1,4 +1,4 @@
-#include "cups/print_settings.hpp"
+#include "pcxtops/print_settings.hpp"
 
 #include <cups/cups.h>
 #include <strings.h>

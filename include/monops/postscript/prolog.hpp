@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "io/byte_source.hpp"
-#include "io/status.hpp"
-#include "io/text_writer.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
 
 namespace monops::postscript {
 
