@@ -39,7 +39,7 @@ Outcome convert_file(const std::string& input_name, bool standard_input,
     console.error({io::StatusCode::kInputCannotOpen}, names);
     return Outcome::kFailed;
   }
-  io::ByteSource input(fd);
+  io::ByteSource input(fd, io::CloseFd::kYes);
   postscript::PrologCopier copier(prolog);
   const io::Status status = convert(input, options, copier, out, console.out);
   if (!status.ok()) {

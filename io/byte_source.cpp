@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace monops::io {
 
-ByteSource::ByteSource(int fd)
-    : fd_(fd), buffer_(new std::uint8_t[kBufferSize]) {
+ByteSource::ByteSource(int fd, CloseFd close)
+    : fd_(fd), close_fd_(close == CloseFd::kYes), buffer_(new std::uint8_t[kBufferSize]) {
+  pos_ = end_ = buffer_.get();
+}
+
+ByteSource::ByteSource(ReadFunction read)
+    : read_(std::move(read)), buffer_(new std::uint8_t[kBufferSize]) {
   pos_ = end_ = buffer_.get();
 }
 
@@ -26,12 +32,12 @@ ByteSource::ByteSource(std::span<const std::uint8_t> data, std::size_t block)
 }
 
 ByteSource::~ByteSource() {
-  if (fd_ >= 0) ::close(fd_);
+  if (close_fd_ && fd_ >= 0) ::close(fd_);
 }
 
 bool ByteSource::refill() {
   if (at_end_) return false;
-  if (fd_ < 0) {  // memory, a block at a time: the unconsumed bytes are already in front
+  if (!buffer_) {  // memory, a block at a time: the unconsumed bytes are already in front
     const std::size_t left = memory_.size() - static_cast<std::size_t>(end_ - memory_.data());
     if (left == 0) {
       at_end_ = true;
@@ -46,20 +52,32 @@ bool ByteSource::refill() {
   std::memmove(buffer, pos_, kept);
   pos_ = buffer;
   end_ = buffer + kept;
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer + kept, kBufferSize - kept);
-    if (got > 0) {
-      end_ += got;
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    // A descriptor opened without blocking (a pipe whose writer set O_NONBLOCK, which the
-    // reader shares) has no data yet: wait for some, or for the writer to close.
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_readable()) continue;
-    if (got < 0) failed_ = true;
-    at_end_ = true;
-    return false;
+  const std::ptrdiff_t got = fill(buffer + kept, kBufferSize - kept);
+  if (got > 0) {
+    end_ += got;
+    return true;
   }
+  failed_ = got < 0;
+  at_end_ = true;
+  return false;
+}
+
+std::ptrdiff_t ByteSource::fill(std::uint8_t* at, std::size_t room) {
+  if (!read_) {
+    for (;;) {
+      const ssize_t got = ::read(fd_, at, room);
+      if (got >= 0) return got;
+      if (errno == EINTR) continue;
+      // A descriptor opened without blocking (a pipe whose writer set O_NONBLOCK, which the
+      // reader shares) has no data yet: wait for some, or for the writer to close.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_readable()) continue;
+      return -1;
+    }
+  }
+  const std::ptrdiff_t got = read_({at, room});
+  // A function that claims more than the room it was given has broken its contract: that
+  // is a failed read, not bytes to trust.
+  return got > static_cast<std::ptrdiff_t>(room) ? -1 : std::max<std::ptrdiff_t>(got, -1);
 }
 
 bool ByteSource::wait_readable() const {

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     log_line(err, "DEBUG", std::string("the job's file is ") + argv[6]);
     return 1;
   }
-  io::ByteSource input(fd);
+  io::ByteSource input(fd, io::CloseFd::kYes);
 
   bool failed = true;
   pcx::Image image;

@@ -15,7 +15,7 @@ Prolog Prolog::builtin() { return Prolog{"monops.ps", std::nullopt, builtin_prol
 std::unique_ptr<io::ByteSource> open_prolog_file(const std::string& path) {
   const int fd = io::open_regular_for_reading(path);
   if (fd < 0) return nullptr;
-  return std::make_unique<io::ByteSource>(fd);
+  return std::make_unique<io::ByteSource>(fd, io::CloseFd::kYes);
 }
 
 io::Status PrologCopier::copy(io::TextWriter& out, std::span<const LineRewrite> rewrites) {

@@ -194,7 +194,7 @@ TEST(ReadScanLine, SameLinesWhereverTheInputSplitsIntoBlocks) {
     test::write_file(path, {reinterpret_cast<const char*>(input.data()), input.size()});
 
     io::ByteSource memory(input);
-    io::ByteSource file(io::open_for_reading(path));
+    io::ByteSource file(io::open_for_reading(path), io::CloseFd::kYes);
     LineBuffer from_memory, from_file;
     std::size_t rows = 0;
     for (bool more = true; more; ++rows) {

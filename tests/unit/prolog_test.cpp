@@ -106,7 +106,8 @@ TEST(Copier, MissingFileIsTriedEachTimeAndWritesNothing) {
 TEST(Copier, ReadErrorIsNotTheEndOfTheFile) {
   test::TempDir dir;  // reading a directory's descriptor fails with EISDIR
   const auto open_directory = [&](const std::string&) {
-    return std::make_unique<io::ByteSource>(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+    return std::make_unique<io::ByteSource>(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY),
+                                            io::CloseFd::kYes);
   };
   io::StringSink sink;
   io::TextWriter out(sink);
@@ -135,7 +136,8 @@ TEST(Copier, JobReportsEachStatusInItsOwnWords) {
        "Unable to open PostScript header file 'monops.ps'\r\n"},
       {"read_error",
        [&](const std::string&) {
-         return std::make_unique<io::ByteSource>(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY));
+         return std::make_unique<io::ByteSource>(
+             ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY), io::CloseFd::kYes);
        },
        "", "Error reading PostScript header file 'monops.ps'.\r\n"},
       {"no_marker",

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -184,12 +189,75 @@ TEST(ByteSource, ReadsAcrossRefillsFromADescriptor) {
   const std::string data = "abc";
   ASSERT_EQ(::write(fds[1], data.data(), data.size()), 3);
   ::close(fds[1]);
-  ByteSource src(fds[0]);
+  ByteSource src(fds[0], CloseFd::kYes);
   EXPECT_EQ(src.next(), 'a');
   std::uint8_t rest[8];
   EXPECT_EQ(src.read(rest), 2u);
   EXPECT_EQ(src.next(), -1);
   EXPECT_FALSE(src.failed());
+}
+
+// The descriptor belongs to the caller unless the source is told to close it.
+TEST(ByteSource, ClosesADescriptorOnlyWhenAsked) {
+  for (const CloseFd close : {CloseFd::kNo, CloseFd::kYes}) {
+    SCOPED_TRACE(close == CloseFd::kYes ? "close" : "keep");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    {
+      ByteSource src(fds[0], close);
+      EXPECT_EQ(src.next(), 'x');
+    }
+    const bool still_open = ::fcntl(fds[0], F_GETFD) != -1;
+    EXPECT_EQ(still_open, close == CloseFd::kNo);
+    if (still_open) ::close(fds[0]);
+    ::close(fds[1]);
+  }
+}
+
+// A read function hands bytes over in pieces of its own size; its end and its failure are
+// told apart, the bytes before either are kept, and it is not called again after either.
+TEST(ByteSource, ReadsThroughAReadFunction) {
+  struct Case {
+    const char* name;
+    std::ptrdiff_t last;  // what the function says once its bytes are out: 0 or -1
+    bool failed;
+  };
+  for (const Case c : {Case{"end", 0, false}, Case{"failure", -1, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string data = "abcdefg";
+    std::size_t at = 0;
+    int calls_after = 0;
+    ByteSource src([&](std::span<std::uint8_t> buffer) -> std::ptrdiff_t {
+      EXPECT_FALSE(buffer.empty());
+      if (at == data.size()) {
+        ++calls_after;
+        return c.last;
+      }
+      const std::size_t n = std::min<std::size_t>({3, buffer.size(), data.size() - at});
+      std::memcpy(buffer.data(), data.data() + at, n);
+      at += n;
+      return static_cast<std::ptrdiff_t>(n);
+    });
+    EXPECT_EQ(src.next(), 'a');
+    std::uint8_t rest[16];
+    ASSERT_EQ(src.read(rest), 6u);
+    EXPECT_EQ(std::string(rest, rest + 6), "bcdefg");
+    EXPECT_EQ(src.next(), -1);
+    EXPECT_EQ(src.next(), -1);
+    EXPECT_EQ(src.failed(), c.failed);
+    EXPECT_EQ(calls_after, 1);
+  }
+}
+
+// A function that claims more bytes than it was given room for has failed: nothing of it is
+// read past the buffer.
+TEST(ByteSource, AReadFunctionClaimingMoreThanItsRoomHasFailed) {
+  ByteSource src([](std::span<std::uint8_t> buffer) {
+    return static_cast<std::ptrdiff_t>(buffer.size()) + 1;
+  });
+  EXPECT_EQ(src.next(), -1);
+  EXPECT_TRUE(src.failed());
 }
 
 }  // namespace

@@ -3,21 +3,32 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
 namespace monops::io {
 
-// A buffered source of bytes: a file descriptor read through a 64 KiB buffer, or a block of
-// memory (tests, fuzzing, benchmarks). Bytes pass untranslated. End of input and a read error
-// are kept apart; after either, every further read reports the end. A descriptor that does not
+// Whether a source closes the descriptor it reads when it is destroyed.
+enum class CloseFd : bool { kNo, kYes };
+
+// Stores up to `buffer.size()` (at least 1) bytes at the front of `buffer` and says how many:
+// at least 1, or 0 at the end of input, or -1 when reading failed. Called again after an end
+// or a failure never.
+using ReadFunction = std::function<std::ptrdiff_t(std::span<std::uint8_t> buffer)>;
+
+// A buffered source of bytes: a file descriptor or a read function, read through a 64 KiB
+// buffer, or a block of memory. Bytes pass untranslated. End of input and a read error are
+// kept apart; after either, every further read reports the end. A descriptor that does not
 // block is waited on, so that it reads as a blocking one.
 class ByteSource {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  // Reads from `fd`, from where it stands, which the source owns and closes.
-  explicit ByteSource(int fd);
+  // Reads from `fd`, from where it stands; closes it at the end only with CloseFd::kYes.
+  explicit ByteSource(int fd, CloseFd close = CloseFd::kNo);
+  // Reads whatever `read` stores.
+  explicit ByteSource(ReadFunction read);
   // Reads the bytes of `data`, which must outlive the source.
   explicit ByteSource(std::span<const std::uint8_t> data);
   // The same, handing the bytes out at most `block` (at least 1) at a time, as reads of a
@@ -52,10 +63,15 @@ class ByteSource {
   bool failed() const { return failed_; }
 
  private:
+  // Stores up to `room` bytes at `at` from the descriptor or the read function: how many,
+  // 0 at the end, -1 on a failure.
+  std::ptrdiff_t fill(std::uint8_t* at, std::size_t room);
   // Blocks until the descriptor has data, an end or an error to report; false when it cannot.
   bool wait_readable() const;
 
   int fd_ = -1;
+  bool close_fd_ = false;
+  ReadFunction read_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> memory_;
   std::size_t block_ = 0;  // memory handed out per refill; 0: all of it at once
