@@ -1,9 +1,5 @@
 #include "cli/layout.hpp"
 
-#include <algorithm>
-#include <string>
-#include <utility>
-
 #include "postscript/arith.hpp"
 
 namespace monops::cli {
@@ -17,46 +13,18 @@ std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi
   return low16(product / std::int32_t{dpi});
 }
 
-namespace {
-
-// n / d rounded down and up, for d > 0.
-std::int64_t floor_div(std::int64_t n, std::int64_t d) { return n / d - (n % d < 0 ? 1 : 0); }
-std::int64_t ceil_div(std::int64_t n, std::int64_t d) { return n / d + (n % d > 0 ? 1 : 0); }
-
-// The whole points from the lower edge to the upper one of an image side that starts at
-// `origin` and measures extent x 72 x scale x overall / (res x 10000) points, either way.
-// |numerator| < 2^16 x 72 x 2^30 < 2^53 and |denominator| <= 2^15 x 10^4: exact in 64 bits.
-std::pair<std::int64_t, std::int64_t> side(std::int16_t origin, std::uint16_t extent,
-                                           std::int16_t scale, std::int16_t overall,
-                                           std::int16_t res) {
-  std::int64_t n = std::int64_t{extent} * 72 * scale * overall;
-  std::int64_t d = std::int64_t{res == 0 ? std::int16_t{72} : res} * 10000;
-  if (d < 0) {
-    n = -n;
-    d = -d;
-  }
-  return {origin + std::min<std::int64_t>(0, floor_div(n, d)),
-          origin + std::max<std::int64_t>(0, ceil_div(n, d))};
-}
-
-}  // namespace
-
-postscript::BoundingBox bounding_box(std::uint16_t width, std::uint16_t height,
-                                     const OptionRecord& options) {
-  const auto [left, right] = side(options.x, width, options.scx, options.scg, options.res);
-  const auto [bottom, top] = side(options.y, height, options.scy, options.scg, options.res);
-  return {left, bottom, right, top};
-}
-
-postscript::Placement placement_from_options(const pcx::Image& image, OptionRecord options) {
+postscript::ImageLayout image_layout(const pcx::Image& image, const OptionRecord& options) {
+  postscript::ImageLayout layout{options.res, options.x,   options.y,
+                                 options.scx, options.scy, options.scg};
   if (options.auto_scale != 0) {
-    options.scx = auto_scaled(options.scx, options.res, image.hdpi);
-    options.scy = auto_scaled(options.scy, options.res, image.vdpi);
+    layout.scx = auto_scaled(options.scx, options.res, image.hdpi);
+    layout.scy = auto_scaled(options.scy, options.res, image.vdpi);
   }
-  const auto n = [](std::int16_t v) { return std::to_string(v); };
-  return {n(options.res), n(options.x),   n(options.y),
-          n(options.scx), n(options.scy), n(options.scg),
-          bounding_box(image.width, image.height, options)};
+  return layout;
+}
+
+postscript::Placement placement_from_options(const pcx::Image& image, const OptionRecord& options) {
+  return postscript::place_image(image.width, image.height, image_layout(image, options));
 }
 
 }  // namespace monops::cli

@@ -62,19 +62,27 @@ TEST(BoundingBox, EnclosesTheDrawnImageInPoints) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " res " << c.res);
-    OptionRecord o;
-    o.x = c.x;
-    o.y = c.y;
-    o.scx = c.scx;
-    o.scy = c.scy;
-    o.scg = c.scg;
-    o.res = c.res;
-    const BoundingBox box = bounding_box(c.width, c.height, o);
+    const BoundingBox box =
+        postscript::bounding_box(c.width, c.height, {c.res, c.x, c.y, c.scx, c.scy, c.scg});
     EXPECT_EQ(box.left, c.want.left);
     EXPECT_EQ(box.bottom, c.want.bottom);
     EXPECT_EQ(box.right, c.want.right);
     EXPECT_EQ(box.top, c.want.top);
   }
+}
+
+// No option lays an image out as the library's default layout does, and automatic scaling
+// adapts only the two scales.
+TEST(ImageLayout, TheOptionsDefaultsAreTheLibrarysAndAutoScalingTakesTheDpi) {
+  pcx::Image image;
+  image.hdpi = 150;
+  image.vdpi = 75;
+  EXPECT_EQ(image_layout(image, OptionRecord{}), postscript::ImageLayout{});
+  OptionRecord options;
+  options.auto_scale = 1;
+  options.x = 5;
+  const postscript::ImageLayout want{300, 5, 0, 200, 400, 100};
+  EXPECT_EQ(image_layout(image, options), want);
 }
 
 }  // namespace

@@ -27,4 +27,27 @@ struct Placement {
   std::string setup = {};
 };
 
+// An image laid out by numbers: drawn for a printer of `res` dots per inch (0 draws at 72),
+// its lower left corner `x` and `y` points from the page's, scaled by `scx` and `scy` percent
+// across and up and by `scg` percent overall (a negative scale mirrors it). The defaults are
+// the command line's when no option is given.
+struct ImageLayout {
+  std::int16_t res = 300;
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::int16_t scx = 100;
+  std::int16_t scy = 100;
+  std::int16_t scg = 100;
+  bool operator==(const ImageLayout&) const = default;
+};
+
+// The box for an image of `width` x `height` pixels laid out by `layout`. The image is
+// width x 72 x scx x scg / (res x 10000) points wide from x (and likewise up from y); a negative
+// size mirrors it about (x, y). The box is the image's extent rounded outward to whole points,
+// computed exactly in 64-bit integers.
+BoundingBox bounding_box(std::uint16_t width, std::uint16_t height, const ImageLayout& layout);
+
+// The placement of an image of `width` x `height` pixels laid out by `layout`, with no setup.
+Placement place_image(std::uint16_t width, std::uint16_t height, const ImageLayout& layout);
+
 }  // namespace monops::postscript
