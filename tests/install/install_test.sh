@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install, staged with DESTDIR under a prefix given at install time, gives the
-# documented layout and nothing else: the program's files under the prefix, the CUPS filter
-# and its rules in CUPS's own folders whatever the prefix. The installed binary, started from
+# documented layout and nothing else: the program's and the library's files under the prefix,
+# the CUPS filter and its rules in CUPS's own folders whatever the prefix. The installed
+# binary, started from
 # an unrelated directory, finds its prolog under share/monops and converts the sample exactly
 # as the build tree does, also after the whole tree has been moved elsewhere. The README's
 # Install section names every installed file.
@@ -45,6 +46,20 @@ if ((filter)); then
     [$prefix/share/doc/$cups_package/changelog.gz]=
   )
 fi
+# The library for other projects (component devel): the public headers as the sources hold
+# them, the static libraries and the CMake package (its targets file named after the build type).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
+while IFS= read -r header; do
+  installed+=([$prefix/include/$header]=$source/include/$header)
+done < <(cd "$source/include" && find monops -type f)
+for layer in io pcx postscript postscript_filters; do
+  installed+=([$prefix/$libdir/libmonops_$layer.a]=)
+done
+build_type=${build_type:-noconfig}
+for name in monopsConfig monopsConfigVersion monopsTargets "monopsTargets-${build_type,,}"; do
+  installed+=([$prefix/$libdir/cmake/monops/$name.cmake]=)
+done
 for file in "${!installed[@]}"; do
   [[ -f $stage$file ]] || fail "$file not installed"
   original=${installed[$file]}
@@ -62,6 +77,9 @@ for file in "${!installed[@]}"; do
   case $file in
     "$cups_serverbin"/filter/*) named=/usr/lib/cups${file#"$cups_serverbin"} ;;
     "$cups_datadir"/mime/*) named=/usr/share/cups${file#"$cups_datadir"} ;;
+    "$prefix"/include/monops/*) named=include/monops/ ;;
+    "$prefix/$libdir"/cmake/monops/monopsTargets-*) named=lib/cmake/monops/monopsTargets-CONFIG.cmake ;;
+    "$prefix/$libdir"/*) named=lib/${file#"$prefix/$libdir"/} ;;
     *) named=${file#"$prefix"/} ;;
   esac
   grep -qF "\`$named\`" "$scratch/readme-install" || fail "the README's Install section does not name $named"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The library as another project takes it: the devel component staged with DESTDIR holds the
+# public headers and nothing of the sources' own, the static libraries and a CMake package
+# whose paths point into the stage only. examples/embed, configured on its own against that
+# stage (CMAKE_PREFIX_PATH) with the project's warnings as errors, builds, and its job, its
+# messages and its exit status are those of `monops -- FILE` run in a folder that holds the
+# shipped prolog, for the sample, the sample cut short and every corpus file (some of which
+# monops refuses).
+# Usage: embed_test.sh BUILD_DIR MONOPS_BINARY SOURCE_DIR [CXX_COMPILER [CXX_FLAGS [LINK_FLAGS
+#                      [BUILD_TYPE]]]]
+set -euo pipefail
+build=$(realpath "$1") monops=$(realpath "$2") source=$(realpath "$3") cxx=${4:-c++} cxx_flags=${5:-} link_flags=${6:-}
+build_type=${7:-Release}
+sample=$source/samples/text_r300.pcx
+. "$(dirname "$0")/common.sh"
+command -v cmake >/dev/null || exit 77
+
+stage=$scratch/stage
+prefix=/opt/monops
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" --component devel >"$scratch/install.log" ||
+  fail "cmake --install --component devel failed: $(cat "$scratch/install.log")"
+root=$stage$prefix
+
+# The headers installed are exactly the public ones.
+diff -r "$source/include/monops" "$root/include/monops" >"$scratch/headers.diff" ||
+  fail "the installed headers are not include/monops: $(cat "$scratch/headers.diff")"
+config=$(find "$root" -name monopsConfig.cmake)
+[[ -n $config ]] || fail "no monopsConfig.cmake installed: $(cd "$stage" && find . ! -type d)"
+[[ -n $(find "$root" -name monopsConfigVersion.cmake) ]] || fail "no monopsConfigVersion.cmake"
+if grep -rlF -e "$source" -e "$build" "$(dirname "$config")" >"$scratch/leaks"; then
+  fail "the installed package names the source or build tree: $(cat "$scratch/leaks")"
+fi
+for layer in io pcx postscript postscript_filters; do
+  [[ -n $(find "$root" -name "libmonops_$layer.a") ]] || fail "libmonops_$layer.a not installed"
+done
+if (cd "$stage" && find . ! -type d) | grep -v -e '/include/monops/' -e '/libmonops_[a-z_]*\.a$' \
+     -e '/cmake/monops/monops[A-Za-z-]*\.cmake$' >"$scratch/others"; then
+  fail "the devel component installs other files: $(cat "$scratch/others")"
+fi
+
+# examples/embed, a project of its own, against the stage.
+warnings="-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Werror"
+cmake -S "$source/examples/embed" -B "$scratch/embed" -DCMAKE_PREFIX_PATH="$root" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$build_type" \
+  -DCMAKE_CXX_FLAGS="$cxx_flags $warnings" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
+  >"$scratch/configure.log" 2>&1 || fail "configuring examples/embed failed: $(cat "$scratch/configure.log")"
+grep -qxF "monops_DIR:PATH=$(dirname "$config")" "$scratch/embed/CMakeCache.txt" ||
+  fail "examples/embed did not find the staged package: $(grep monops_DIR "$scratch/embed/CMakeCache.txt")"
+cmake --build "$scratch/embed" >"$scratch/build.log" 2>&1 ||
+  fail "building examples/embed failed: $(cat "$scratch/build.log")"
+embed=$scratch/embed/embed
+
+# Both programs from a folder that holds the shipped prolog (monops finds it there first).
+run=$scratch/run
+mkdir "$run"
+cp "$source/postscript/monops.ps" "$run/"
+head -c 20000 "$sample" >"$scratch/cut.pcx"
+jobs=0 refused=0
+for file in "$sample" "$scratch/cut.pcx" "$source"/tests/data/corpus/*.pcx; do
+  m=$(run_in "$run" "$scratch/monops.out" "$monops" -- "$file")
+  e=$(run_in "$run" "$scratch/embed.out" "$embed" "$file")
+  [[ $m == "$e" ]] || fail "$file: monops exited with $m, embed with $e"
+  cmp "$scratch/monops.out" "$scratch/embed.out" || fail "$file: embed's job differs from monops'"
+  cmp "$scratch/monops.out.err" "$scratch/embed.out.err" ||
+    fail "$file: embed's message differs: '$(cat "$scratch/embed.out.err")', not '$(cat "$scratch/monops.out.err")'"
+  if [[ $m == 0 ]]; then jobs=$((jobs + 1)); else refused=$((refused + 1)); fi
+done
+((jobs > 0 && refused > 0)) || fail "the files gave $jobs jobs and $refused refusals: both must occur"
+echo "embed matches monops on $jobs jobs and $refused refusals"
