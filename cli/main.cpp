@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   const io::StandardDescriptors standard = io::reserve_standard_descriptors();
   io::FdSink out_sink(standard.stdout_open ? 1 : -1, false);
   io::FdSink err_sink(standard.stderr_open ? 2 : -1, false);
-  io::TextWriter out(out_sink);
+  io::TextWriter out(out_sink, io::LineEnds::kCrLf, io::Writes::kBehind);
   io::TextWriter err(err_sink);
   io::Console console{out, err};
 

@@ -104,7 +104,7 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return Outcome::kFailed;
   }
   io::FdSink sink(fd, true);
-  io::TextWriter file(sink);
+  io::TextWriter file(sink, io::LineEnds::kCrLf, io::Writes::kBehind);
   Outcome outcome = convert_file(input, scan.standard_input, options, prolog, file, console);
   if (!file.close()) {
     console.error({io::StatusCode::kWriteFailed}, {input, prolog.name, output});

@@ -16,6 +16,7 @@ struct Console {
 
   // Writes a message, made of `parts` in order, to standard error at once.
   void error(std::initializer_list<std::string_view> parts) {
+    out.settle();  // the message follows what was written before it
     err.put(error_prefix);
     for (const std::string_view part : parts) err.put(part);
     err.flush();

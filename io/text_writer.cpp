@@ -8,6 +8,9 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <system_error>
+
+#include "io/write_behind.hpp"
 
 namespace monops::io {
 
@@ -32,13 +35,31 @@ bool FdSink::close() {
   return ::close(fd) == 0;
 }
 
-TextWriter::TextWriter(Sink& sink, LineEnds ends)
+TextWriter::TextWriter(Sink& sink, LineEnds ends, Writes writes)
     : sink_(sink), line_end_(ends == LineEnds::kCrLf ? "\r\n" : "\n"),
-      buffer_(new char[kBufferSize]) {}
+      buffer_(new char[kBufferSize]), writes_(writes) {}
+
+TextWriter::~TextWriter() = default;
+
+void TextWriter::hand_on() {
+  if (writes_ == Writes::kBehind && !behind_ && !failed_) {
+    try {
+      behind_ = std::make_unique<WriteBehind>(sink_, kBufferSize);
+    } catch (const std::system_error&) {
+      writes_ = Writes::kInline;  // no thread to be had: write in this one
+    }
+  }
+  if (behind_) {
+    buffer_ = behind_->exchange(std::move(buffer_), used_);
+    used_ = 0;
+  } else {
+    flush();
+  }
+}
 
 void TextWriter::put_untranslated(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (used_ == kBufferSize) flush();
+    if (used_ == kBufferSize) hand_on();
     const std::size_t n = std::min(bytes.size(), kBufferSize - used_);
     std::memcpy(buffer_.get() + used_, bytes.data(), n);
     used_ += n;
@@ -72,7 +93,7 @@ void TextWriter::put_dec(std::int32_t value) {
 }
 
 std::span<char> TextWriter::room() {
-  if (used_ == kBufferSize) flush();
+  if (used_ == kBufferSize) hand_on();
   return {buffer_.get() + used_, kBufferSize - used_};
 }
 
@@ -82,13 +103,24 @@ void TextWriter::commit(std::size_t n) {
 }
 
 bool TextWriter::flush() {
+  if (behind_) {
+    if (used_ != 0) buffer_ = behind_->exchange(std::move(buffer_), used_);
+    used_ = 0;
+    settle();
+    return !failed_;
+  }
   if (used_ != 0 && !failed_ && !sink_.write({buffer_.get(), used_})) failed_ = true;
   used_ = 0;
   return !failed_;
 }
 
+void TextWriter::settle() {
+  if (behind_ && !behind_->drain()) failed_ = true;
+}
+
 bool TextWriter::close() {
   flush();
+  behind_.reset();  // its thread has nothing left to write: end it before the sink closes
   if (!sink_.close()) failed_ = true;
   return !failed_;
 }

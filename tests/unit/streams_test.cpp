@@ -4,14 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <numeric>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bytes.hpp"
+#include "io/console.hpp"
 #include "io/text_reader.hpp"
+#include "io/write_behind.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/postscript/hex_encoder.hpp"
@@ -126,18 +134,180 @@ TEST(TextWriter, UntranslatedBytesAndWritingInPlace) {
   EXPECT_EQ(sink.text, lead + "y\nzw");
 }
 
+// Takes its first `accepted` writes and fails every later one; counts the calls.
 class FailingSink final : public Sink {
  public:
-  bool write(std::span<const char>) override { return false; }
+  explicit FailingSink(std::size_t accepted = 0) : accepted_(accepted) {}
+  bool write(std::span<const char> bytes) override {
+    if (++calls > accepted_) return false;
+    text.append(bytes.data(), bytes.size());
+    return true;
+  }
+  std::size_t calls = 0;
+  std::string text;
+
+ private:
+  std::size_t accepted_;
 };
 
 TEST(TextWriter, FailureIsStickyAndReported) {
-  FailingSink sink;
-  TextWriter out(sink);
-  EXPECT_TRUE(out.flush()) << "nothing written yet, nothing failed";
-  out.put("x");
-  EXPECT_FALSE(out.flush());
-  EXPECT_FALSE(out.close());
+  for (const Writes writes : {Writes::kInline, Writes::kBehind}) {
+    SCOPED_TRACE(writes == Writes::kInline ? "inline" : "behind");
+    FailingSink sink;
+    TextWriter out(sink, LineEnds::kCrLf, writes);
+    EXPECT_TRUE(out.flush()) << "nothing written yet, nothing failed";
+    out.put("x");
+    EXPECT_FALSE(out.flush());
+    EXPECT_FALSE(out.close());
+  }
+}
+
+// A write that fails after some full buffers went out, whether they are written in the
+// filling thread or behind it: the buffers before it arrive whole and in order, nothing is
+// written after it, and flush() and close() report it.
+TEST(TextWriter, FailureDuringALongTextStopsTheWrites) {
+  for (const Writes writes : {Writes::kInline, Writes::kBehind}) {
+    for (const std::size_t accepted : {0u, 1u, 3u, 7u}) {
+      SCOPED_TRACE(testing::Message() << (writes == Writes::kInline ? "inline" : "behind")
+                                      << ", failing after " << accepted << " writes");
+      FailingSink sink(accepted);
+      TextWriter out(sink, LineEnds::kCrLf, writes);
+      for (char c = 'a'; c < 'a' + 12; ++c) out.put(std::string(TextWriter::kBufferSize, c));
+      EXPECT_FALSE(out.flush());
+      EXPECT_FALSE(out.close());
+      EXPECT_EQ(sink.calls, accepted + 1) << "no write after the one that failed";
+      std::string want;
+      for (std::size_t i = 0; i < accepted; ++i) {
+        want += std::string(TextWriter::kBufferSize, static_cast<char>('a' + i));
+      }
+      EXPECT_EQ(sink.text, want);
+    }
+  }
+}
+
+// Written behind the filling thread, a text is byte for byte what it is written inline:
+// rows of every byte value and lengths, line feeds to translate, untranslated bytes, numbers
+// and flushes, across many buffers, with either line end.
+TEST(TextWriter, WritingBehindGivesTheSameBytes) {
+  const auto write = [](TextWriter& w) {
+    std::mt19937 rng(5);
+    postscript::HexRowEncoder hex(w);
+    for (int i = 0; i < 3000; ++i) {
+      std::vector<std::uint8_t> row(rng() % 1400);
+      for (std::uint8_t& b : row) b = static_cast<std::uint8_t>(rng());
+      hex.row(row);
+      if (i % 97 == 0) w.put("%%line\n\nof text\n");
+      if (i % 89 == 0) w.put_untranslated("a\nb\r\n");
+      if (i % 83 == 0) w.put_dec(-i);
+      if (i % 1001 == 0) {
+        EXPECT_TRUE(w.flush());
+      }
+    }
+  };
+  for (const LineEnds ends : {LineEnds::kCrLf, LineEnds::kLf}) {
+    StringSink inline_sink, behind_sink;
+    TextWriter inline_writer(inline_sink, ends, Writes::kInline);
+    TextWriter behind_writer(behind_sink, ends, Writes::kBehind);
+    write(inline_writer);
+    write(behind_writer);
+    EXPECT_TRUE(inline_writer.close());
+    EXPECT_TRUE(behind_writer.close());
+    ASSERT_GT(inline_sink.text.size(), 20 * TextWriter::kBufferSize);
+    EXPECT_TRUE(inline_sink.text == behind_sink.text) << "the texts differ";
+  }
+}
+
+// Holds every write until the gate opens; counts the writes begun.
+class GateSink final : public Sink {
+ public:
+  bool write(std::span<const char> bytes) override {
+    ++begun;
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+    text.append(bytes.data(), bytes.size());
+    return true;
+  }
+  void open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
+  }
+  std::atomic<std::size_t> begun = 0;
+  std::string text;  // read once the writer is closed
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+// While the sink does not take its first buffer, the writer fills its other buffers and then
+// waits: memory stays at WriteBehind::kBuffers buffers however much is written.
+TEST(TextWriter, WritingBehindHoldsAFixedNumberOfBuffers) {
+  GateSink sink;
+  std::atomic<std::size_t> filled = 0;
+  {
+    TextWriter out(sink, LineEnds::kCrLf, Writes::kBehind);
+    std::jthread filler([&] {
+      for (char c = 'a'; c < 'a' + 16; ++c) {
+        out.put(std::string(TextWriter::kBufferSize, c));
+        ++filled;
+      }
+    });
+    while (sink.begun == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sink.begun, 1u);
+    EXPECT_LE(filled, WriteBehind::kBuffers) << "buffers filled while the first is being written";
+    sink.open();
+    filler.join();
+    EXPECT_TRUE(out.close());
+  }
+  std::string want;
+  for (char c = 'a'; c < 'a' + 16; ++c) want += std::string(TextWriter::kBufferSize, c);
+  EXPECT_TRUE(sink.text == want) << "the buffers arrive whole and in order";
+}
+
+// Two streams that end in one place, as standard output and standard error may: each write
+// is logged with its stream's mark. The output's writes are slow.
+class SharedSink final : public Sink {
+ public:
+  SharedSink(std::vector<std::string>& log, std::mutex& mutex, char mark, int delay_ms)
+      : log_(log), mutex_(mutex), mark_(mark), delay_ms_(delay_ms) {}
+  bool write(std::span<const char> bytes) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms_));
+    const std::lock_guard lock(mutex_);
+    std::string entry(1, mark_);
+    entry += std::to_string(bytes.size());
+    log_.push_back(entry);
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+  std::mutex& mutex_;
+  char mark_;
+  int delay_ms_;
+};
+
+// A message follows every full buffer of output handed on before it, as when the output is
+// written inline; the output's unfilled rest follows it.
+TEST(Console, MessageFollowsTheOutputWrittenBeforeIt) {
+  std::vector<std::string> log;
+  std::mutex mutex;
+  SharedSink out_sink(log, mutex, 'o', 20);
+  SharedSink err_sink(log, mutex, 'e', 0);
+  TextWriter out(out_sink, LineEnds::kCrLf, Writes::kBehind);
+  TextWriter err(err_sink);
+  Console console{out, err};
+  out.put(std::string(3 * TextWriter::kBufferSize + 5, 'j'));
+  console.error({"bad\n"});
+  EXPECT_TRUE(out.close());
+  std::string full = "o";
+  full += std::to_string(TextWriter::kBufferSize);
+  const std::vector<std::string> want{full, full, full, "e5", "o5"};
+  EXPECT_EQ(log, want);
 }
 
 std::string read_text(std::string_view raw) {

@@ -46,6 +46,13 @@ class StringSink final : public Sink {
 // does (LF, for a print filter whose reader expects it).
 enum class LineEnds { kCrLf, kLf };
 
+// How a TextWriter hands a full buffer to its sink: in the thread that fills it, or to a
+// thread of its own that writes it while the next one is filled (io/write_behind.hpp), which
+// it starts at the first full buffer, so that a short text never starts one.
+enum class Writes { kInline, kBehind };
+
+class WriteBehind;
+
 // A buffered text stream, the only way this program writes anything. Every line feed that
 // put() is given goes out as CR LF (or stays a lone LF when the writer is made for
 // LineEnds::kLf); no other byte is changed (a CR already present, 0x04 and bytes of 0x80 and
@@ -56,9 +63,12 @@ enum class LineEnds { kCrLf, kLf };
 // writer then drops further output.
 class TextWriter {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = 128 * 1024;
 
-  explicit TextWriter(Sink& sink, LineEnds ends = LineEnds::kCrLf);
+  explicit TextWriter(Sink& sink, LineEnds ends = LineEnds::kCrLf,
+                      Writes writes = Writes::kInline);
+  // Buffers already handed on are written; the rest is dropped unless flushed.
+  ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 
@@ -75,17 +85,26 @@ class TextWriter {
   std::span<char> room();
   void commit(std::size_t n);
 
-  // Hands the buffered bytes to the sink; false once any write has failed.
+  // Hands the buffered bytes to the sink and waits until they are written; false once any
+  // write has failed.
   bool flush();
+  // Waits until the full buffers already handed on are written, leaving the rest buffered, so
+  // that what is written elsewhere next (a message) follows them.
+  void settle();
   // Flushes and closes the sink; false once any write, or the close, has failed.
   [[nodiscard]] bool close();
 
  private:
+  // The buffer is full: hands it to the sink and makes room.
+  void hand_on();
+
   Sink& sink_;
   std::string_view line_end_;  // "\r\n" or "\n"
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  Writes writes_;
+  std::unique_ptr<WriteBehind> behind_;  // once started
 };
 
 }  // namespace monops::io
