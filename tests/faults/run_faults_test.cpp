@@ -2,6 +2,7 @@
 // file that held something before.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,28 +86,30 @@ TEST(HostileArguments, EmptyArgumentVector) {
   EXPECT_FALSE(ws.has("env.ps"));
 }
 
-// A job of about 160 KB, more than the writer holds, so that writes fail during the run and
-// not only when the output is closed.
-std::string large_image() {
+// A job of about 16 KB a row: 10 rows are more than the writer holds, so that writes fail
+// during the run and not only when the output is closed; 200 rows fill many buffers.
+std::string large_image(std::uint16_t rows = 10) {
   PcxFields f;
   f.xmax = 65527;  // 8191 bytes a row
-  f.ymax = 9;
+  f.ymax = static_cast<std::uint16_t>(rows - 1);
   f.bytes_per_line = 8192;
   std::vector<std::uint8_t> row;
   for (int run = 0; run < 130; ++run) row.insert(row.end(), {0xFF, 0x42});
   row.insert(row.end(), {0xC2, 0x42});
   std::vector<std::uint8_t> data;
-  for (int i = 0; i < 10; ++i) data.insert(data.end(), row.begin(), row.end());
+  for (int i = 0; i < rows; ++i) data.insert(data.end(), row.begin(), row.end());
   return pcx_file(f, data);
 }
 
-// A small job fails when the output is closed, a large one during the run: either way, to a
-// named file, to a full standard output or to a closed one, the failure is reported once.
+// A small job fails when the output is closed, a large one during the run (a huge one while
+// many buffers are written behind the conversion): either way, to a named file, to a full
+// standard output or to a closed one, the failure is reported once.
 TEST(OutputFaults, WriteFailuresAreReportedOnceWithStatusOne) {
   if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Workspace ws;
   ws.put("small.pcx", mono_pcx(8, {{0x01}}, 1));
   ws.put("big.pcx", large_image());
+  ws.put("huge.pcx", large_image(200));
   const RunResult ok = ws.run({"big"});
   ASSERT_EQ(ok.status, 0) << ok.err;
   ASSERT_GT(ok.out.size(), 150'000u);
@@ -124,6 +127,9 @@ TEST(OutputFaults, WriteFailuresAreReportedOnceWithStatusOne) {
       {"big", To::kNamedFile, "Error writing output file /dev/full\r\n"},
       {"big", To::kFullStdout, "Error writing standard output\r\n"},
       {"big", To::kClosedStdout, "Error writing standard output\r\n"},
+      {"huge", To::kNamedFile, "Error writing output file /dev/full\r\n"},
+      {"huge", To::kFullStdout, "Error writing standard output\r\n"},
+      {"huge", To::kClosedStdout, "Error writing standard output\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.input << " " << static_cast<int>(c.to));
@@ -136,6 +142,29 @@ TEST(OutputFaults, WriteFailuresAreReportedOnceWithStatusOne) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// A standard output whose reader has gone, for a job that fails when it is closed and for one
+// of many buffers: with SIGPIPE at its default the program ends by that signal and says
+// nothing, as a program in a pipeline does; with SIGPIPE ignored the failure is reported once.
+TEST(OutputFaults, StandardOutputNobodyReads) {
+  Workspace ws;
+  ws.put("small.pcx", mono_pcx(8, {{0x01}}, 1));
+  ws.put("huge.pcx", large_image(200));
+  ASSERT_GT(ws.run({"huge"}).out.size(), 3'000'000u);
+  for (const char* input : {"small", "huge"}) {
+    for (const bool ignored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << input << (ignored ? ", SIGPIPE ignored" : ""));
+      RunOptions o;
+      o.args = {input};
+      o.stdout_unread = true;
+      o.sigpipe_ignored = ignored;
+      const RunResult r = ws.run(o);
+      EXPECT_EQ(r.signal, ignored ? 0 : SIGPIPE);
+      EXPECT_EQ(r.status, ignored ? 1 : -1);
+      EXPECT_EQ(r.err, ignored ? "Error writing standard output\r\n" : "");
+    }
   }
 }
 

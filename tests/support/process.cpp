@@ -45,8 +45,15 @@ RunResult run_monops(const RunOptions& options) {
   // The flag belongs to the pipe's reading end, which the child shares.
   if (options.stdin_nonblocking) fcntl(in_pipe[0], F_SETFL, fcntl(in_pipe[0], F_GETFL) | O_NONBLOCK);
 
+  // A pipe whose reading end is gone before the program starts: every write to it fails.
+  if (options.stdout_unread) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
+
   const pid_t pid = fork();
   if (pid == 0) {
+    if (options.sigpipe_ignored) signal(SIGPIPE, *options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
     if (options.stdin_path) {
       const int fd = open(options.stdin_path->c_str(), O_RDONLY);
@@ -66,7 +73,7 @@ RunResult run_monops(const RunOptions& options) {
     }
     dup2(err_pipe[1], 2);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
-      close(fd);
+      if (fd >= 0) close(fd);
     }
     if (options.close_stdout) close(1);
     execve(options.binary.c_str(), argv.data(), envp.data());
@@ -99,7 +106,7 @@ RunResult run_monops(const RunOptions& options) {
       std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
-  int open_pipes = 2;
+  int open_pipes = options.stdout_unread ? 1 : 2;
   char buffer[65536];
   while (open_pipes > 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -18,6 +18,8 @@ struct RunOptions {
   std::vector<std::pair<std::string, std::string>> env;  // further variables
   std::optional<std::string> stdout_path;    // send standard output to this file
   bool close_stdout = false;                 // start with descriptor 1 closed
+  bool stdout_unread = false;                // standard output a pipe nobody reads: closed
+  std::optional<bool> sigpipe_ignored;       // SIGPIPE ignored or at its default; else inherited
   std::optional<std::string> stdin_data;     // fed to standard input
   bool stdin_nonblocking = false;            // standard input's pipe marked O_NONBLOCK
   int stdin_pause_ms = 0;                    // pause before feeding it, and again halfway
