@@ -55,6 +55,7 @@ std::string reference_text(const std::vector<std::vector<std::uint8_t>>& rows) {
   return text;
 }
 
+template <Writes kWrites>
 void BM_HexRows(benchmark::State& state) {
   const auto rows = random_rows();
   {  // Check the output once before measuring it.
@@ -69,7 +70,7 @@ void BM_HexRows(benchmark::State& state) {
     }
   }
   DiscardSink sink;
-  TextWriter out(sink);
+  TextWriter out(sink, LineEnds::kCrLf, kWrites);
   postscript::HexRowEncoder hex(out);
   for (auto _ : state) {
     for (const auto& row : rows) hex.row(row);
@@ -79,7 +80,9 @@ void BM_HexRows(benchmark::State& state) {
   if (sink.total != static_cast<std::size_t>(total)) bench::fail_check(state, "output size");
   state.SetBytesProcessed(total);
 }
-BENCHMARK(BM_HexRows)->Name("RowWriter/hex_rows");
+BENCHMARK(BM_HexRows<Writes::kInline>)->Name("RowWriter/hex_rows");
+// The same, the full buffers handed to a thread that writes them: the cost of the hand-over.
+BENCHMARK(BM_HexRows<Writes::kBehind>)->Name("RowWriter/hex_rows_behind")->UseRealTime();
 
 // The same number of bytes copied row by row into a buffer of the writer's size: the cost of
 // moving the output through memory at all.
