@@ -1,6 +1,7 @@
 #include "monops/io/byte_source.hpp"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ ByteSource::ByteSource(ReadFunction read)
 ByteSource::ByteSource(std::span<const std::uint8_t> data) : memory_(data) {
   pos_ = memory_.data();
   end_ = memory_.data() + memory_.size();
+  fetched_ = memory_.size();
   at_end_ = true;  // memory holds everything there is
 }
 
@@ -43,7 +45,9 @@ bool ByteSource::refill() {
       at_end_ = true;
       return false;
     }
-    end_ += std::min(left, block_);
+    const std::size_t n = std::min(left, block_);
+    end_ += n;
+    fetched_ += n;
     return true;
   }
   const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
@@ -55,6 +59,7 @@ bool ByteSource::refill() {
   const std::ptrdiff_t got = fill(buffer + kept, kBufferSize - kept);
   if (got > 0) {
     end_ += got;
+    fetched_ += static_cast<std::uint64_t>(got);
     return true;
   }
   failed_ = got < 0;
@@ -98,6 +103,83 @@ std::size_t ByteSource::read(std::span<std::uint8_t> out) {
     done += n;
   }
   return done;
+}
+
+}  // namespace monops::io
+
+namespace monops::io {
+
+std::span<const std::uint8_t> ByteSource::peek(std::size_t n) {
+  assert(n < kBufferSize && "a peek fits the buffer");
+  while (static_cast<std::size_t>(end_ - pos_) < n && refill()) {
+  }
+  return {pos_, std::min(n, static_cast<std::size_t>(end_ - pos_))};
+}
+
+bool ByteSource::seekable() const {
+  if (!buffer_) return block_ == 0;
+  if (fd_ < 0) return false;  // a read function: read as it comes
+  if (seekable_ < 0) {
+    seekable_ = 0;
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+      // The descriptor stands past every byte fetched so far.
+      if (at >= 0 && static_cast<std::uint64_t>(at) >= fetched_) {
+        origin_ = static_cast<std::uint64_t>(at) - fetched_;
+        seekable_ = 1;
+      }
+    }
+  }
+  return seekable_ == 1;
+}
+
+std::optional<std::uint64_t> ByteSource::size() const {
+  if (!seekable()) return std::nullopt;
+  if (!buffer_) return memory_.size();
+  struct stat st;
+  if (::fstat(fd_, &st) != 0 || st.st_size < 0) return std::nullopt;
+  const auto bytes = static_cast<std::uint64_t>(st.st_size);
+  return bytes > origin_ ? bytes - origin_ : 0;
+}
+
+bool ByteSource::seek(std::uint64_t target) {
+  if (failed_) return false;
+  const std::uint64_t here = offset();
+  if (target >= here && target - here <= static_cast<std::uint64_t>(end_ - pos_)) {
+    pos_ += target - here;
+    return true;
+  }
+  if (seekable()) {
+    if (!buffer_) {
+      const std::uint64_t to = std::min<std::uint64_t>(target, memory_.size());
+      pos_ = memory_.data() + to;
+      return to == target;
+    }
+    const std::optional<std::uint64_t> bytes = size();
+    if (!bytes) return false;
+    const std::uint64_t to = std::min(target, *bytes);
+    if (::lseek(fd_, static_cast<off_t>(origin_ + to), SEEK_SET) < 0) {
+      failed_ = true;
+      return false;
+    }
+    pos_ = end_ = buffer_.get();
+    fetched_ = to;
+    at_end_ = false;
+    return to == target;
+  }
+  if (target < here) return false;
+  // A stream: read up to the target and drop what comes before it.
+  for (;;) {
+    const std::uint64_t left = target - offset();
+    const auto have = static_cast<std::uint64_t>(end_ - pos_);
+    if (left <= have) {
+      pos_ += left;
+      return true;
+    }
+    pos_ = end_;
+    if (!refill()) return false;
+  }
 }
 
 }  // namespace monops::io

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace monops::io {
@@ -57,10 +58,29 @@ class ByteSource {
   // end of input, or a read error.
   [[nodiscard]] bool refill();
 
+  // The next `n` bytes (n below kBufferSize), left unconsumed; fewer when the input ends first.
+  std::span<const std::uint8_t> peek(std::size_t n);
+
   // Copies up to `out.size()` bytes; returns how many arrived.
   [[nodiscard]] std::size_t read(std::span<std::uint8_t> out);
 
   bool failed() const { return failed_; }
+
+  // Where the source stands: the bytes consumed since it began (for a descriptor, since where
+  // it stood when the source was made), moved by seek().
+  std::uint64_t offset() const {
+    return fetched_ - static_cast<std::uint64_t>(end_ - pos_);
+  }
+  // Whether the source can move back: a regular file, or memory handed out whole. A read
+  // function, a pipe, a terminal and memory handed out block by block (as reads of a pipe
+  // arrive) are read as they come and only ever move forward.
+  bool seekable() const;
+  // For a seekable source, its bytes from where it began to the end; none otherwise.
+  std::optional<std::uint64_t> size() const;
+  // Moves to `target`, counted as offset() counts. Forward on any source (the bytes between are
+  // read and dropped); back only on a seekable one. False when the source cannot go back, when
+  // the input ends before `target` (the source then stands at its end) or when reading fails.
+  [[nodiscard]] bool seek(std::uint64_t target);
 
  private:
   // Stores up to `room` bytes at `at` from the descriptor or the read function: how many,
@@ -79,6 +99,13 @@ class ByteSource {
   const std::uint8_t* end_ = nullptr;
   bool at_end_ = false;
   bool failed_ = false;
+  // The bytes brought into the buffer since the source began, so that pos_ stands at
+  // fetched_ - (end_ - pos_). For memory, the bytes up to end_.
+  std::uint64_t fetched_ = 0;
+  // For a descriptor: -1 until asked, then 1 for a regular file whose position moves, else 0;
+  // and where the descriptor stood when the source was made.
+  mutable int seekable_ = -1;
+  mutable std::uint64_t origin_ = 0;
 };
 
 }  // namespace monops::io
