@@ -3,24 +3,72 @@
 #include "cli/layout.hpp"
 #include "monops/pcx/header.hpp"
 #include "monops/pcx/image.hpp"
+#include "monops/pcx/pages.hpp"
 #include "monops/postscript/job.hpp"
 #include "pcx/report.hpp"
 
 namespace monops::cli {
 
+namespace {
+
+// Describes a DCX file's table, then each page's header in turn.
+io::Status report_pages(io::ByteSource& input, const pcx::Pages& pages, io::TextWriter& out) {
+  const pcx::DcxTable& table = pages.table();
+  pcx::report_dcx_table(table, out);
+  for (std::size_t i = 0; i < table.offsets.size(); ++i) {
+    if (const io::Status status = pcx::seek_dcx_page(input, table, i); !status.ok()) {
+      return status;
+    }
+    pcx::PcxHeader header;
+    if (const io::Status status = pcx::read_header(input, header); !status.ok()) {
+      return pages.of_page(i, status);
+    }
+    pcx::report_dcx_page(table, i, out);
+    pcx::report_header(header, out);
+  }
+  return {};
+}
+
+// Every page, each placed by `options`. A PCX file's one page makes the job the prolog
+// describes, its box in the header; a DCX file's pages make a document of pages whose box
+// comes at its end. Nothing is written before the first page's header has passed its checks.
+io::Status write_pages(io::ByteSource& input, const pcx::Pages& pages,
+                       const OptionRecord& options, postscript::PrologCopier& prolog,
+                       io::TextWriter& out) {
+  pcx::Image image;
+  if (const io::Status status = pages.open_page(input, 0, image); !status.ok()) return status;
+  postscript::Placement placement = placement_from_options(image, options);
+  postscript::DocumentInfo document{static_cast<std::uint32_t>(pages.count()), placement.box};
+  document.page_comments = document.box_at_end = pages.dcx();
+  postscript::PageJob job(out, {options.invert != 0, true});
+  if (const io::Status status = job.begin(prolog, document); !status.ok()) return status;
+  for (std::size_t i = 0;;) {
+    if (const io::Status status = job.page(input, image, placement); !status.ok()) {
+      return pages.of_page(i, status);
+    }
+    if (++i == pages.count()) break;
+    if (const io::Status status = pages.open_page(input, i, image); !status.ok()) return status;
+    placement = placement_from_options(image, options);
+  }
+  job.end();
+  return {};
+}
+
+}  // namespace
+
 io::Status convert(io::ByteSource& input, const OptionRecord& options,
                    postscript::PrologCopier& prolog, io::TextWriter& out,
                    io::TextWriter& report_out) {
+  pcx::Pages pages;
+  if (const io::Status status = pages.open(input); !status.ok()) return status;
   if (options.report != 0) {
+    if (pages.dcx()) return report_pages(input, pages, report_out);
     pcx::PcxHeader header;
     if (const io::Status status = pcx::read_header(input, header); !status.ok()) return status;
     pcx::report_header(header, report_out);
     return {};
   }
-  pcx::Image image;
-  if (const io::Status status = pcx::open_image(input, image); !status.ok()) return status;
-  const postscript::Placement placement = placement_from_options(image, options);
-  return postscript::write_job(input, image, placement, {options.invert != 0, true}, prolog, out);
+  return write_pages(input, pages, options, prolog, out);
 }
 
 }  // namespace monops::cli

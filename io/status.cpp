@@ -15,7 +15,18 @@ std::string join(std::initializer_list<std::string_view> parts) {
 
 }  // namespace
 
-std::string message_text(const Status& status, const MessageNames& names) {
+namespace {
+
+constexpr std::string_view kReadAsItComes =
+    ": input read as it comes (a pipe) cannot go back, so its pages must follow each other in "
+    "the file; a file can be read in any order.";
+
+std::string page_of(const Status& status, const MessageNames& names) {
+  return join({"Page ", std::to_string(status.page), " of ", std::to_string(status.pages),
+               " of '", names.input, "' starts at byte ", std::to_string(status.offset)});
+}
+
+std::string image_text(const Status& status, const MessageNames& names) {
   const auto n = [](std::uint16_t v) { return std::to_string(v); };
   switch (status.code) {
     case StatusCode::kOk:
@@ -44,9 +55,42 @@ std::string message_text(const Status& status, const MessageNames& names) {
       return join({"Error reading PostScript header file '", names.prolog, "'."});
     case StatusCode::kPrologNoMarker:
       return join({"No %%BoundingBox line in PostScript header file '", names.prolog, "'."});
+    case StatusCode::kDcxShortTable:
+      return join({"The page table of DCX file '", names.input, "' ends before its last entry."});
+    case StatusCode::kDcxNoPages:
+      return join({"The page table of DCX file '", names.input, "' lists no page."});
+    case StatusCode::kDcxPageInTable:
+      return join({page_of(status, names), ", inside the page table (", std::to_string(status.at),
+                   " bytes)."});
+    case StatusCode::kDcxPagePastEnd:
+      return join({page_of(status, names), ", too near the end of its ", std::to_string(status.at),
+                   " bytes to hold a 128-byte header."});
+    case StatusCode::kDcxOutOfOrder:
+      return join({page_of(status, names), ", not after the page before it at byte ",
+                   std::to_string(status.at), kReadAsItComes});
+    case StatusCode::kDcxPageOverlap:
+      return join({page_of(status, names), ", inside the page before it, which ends at byte ",
+                   std::to_string(status.at), kReadAsItComes});
   }
   assert(false && "no message for a success");
   return {};
+}
+
+}  // namespace
+
+std::string message_text(const Status& status, const MessageNames& names) {
+  std::string text = image_text(status, names);
+  // A page's own failure: the usual words, naming the page.
+  const bool placed = status.code == StatusCode::kDcxPageInTable ||
+                      status.code == StatusCode::kDcxPagePastEnd ||
+                      status.code == StatusCode::kDcxOutOfOrder ||
+                      status.code == StatusCode::kDcxPageOverlap;
+  if (status.pages != 0 && !placed) {
+    if (text.ends_with('.')) text.pop_back();
+    text += join({" (page ", std::to_string(status.page), " of ", std::to_string(status.pages),
+                  ")."});
+  }
+  return text;
 }
 
 }  // namespace monops::io

@@ -1,5 +1,6 @@
 #include "pcx/report.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace monops::pcx {
@@ -56,6 +57,31 @@ void report_header(const PcxHeader& header, io::TextWriter& out) {
   const std::uint32_t total = std::uint32_t{header.bytes_per_line.value()} * rows;
   out.put_dec(static_cast<std::int32_t>(total));
   out.put(" total bytes in the image.\n");
+}
+
+void report_dcx_table(const DcxTable& table, io::TextWriter& out) {
+  const std::size_t pages = table.offsets.size();
+  out.put("DCX file of ");
+  out.put(std::to_string(pages));
+  out.put(pages == 1 ? " page" : " pages");
+  out.put(", its page table ");
+  out.put(std::to_string(table.end));
+  out.put(" bytes.\n");
+  for (std::size_t i = 0; i < pages; ++i) {
+    out.put("Page ");
+    out.put(std::to_string(i + 1));
+    out.put(" at byte ");
+    out.put(std::to_string(table.offsets[i]));
+    out.put(".\n");
+  }
+}
+
+void report_dcx_page(const DcxTable& table, std::size_t index, io::TextWriter& out) {
+  out.put("\nPage ");
+  out.put(std::to_string(index + 1));
+  out.put(" of ");
+  out.put(std::to_string(table.offsets.size()));
+  out.put(":\n");
 }
 
 }  // namespace monops::pcx

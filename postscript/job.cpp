@@ -27,21 +27,25 @@ io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool inver
   return {};
 }
 
+io::Status PageJob::page(io::ByteSource& input, const pcx::Image& image,
+                          const Placement& placement) {
+  writer_.begin_page(image, placement);
+  if (const io::Status status = write_rows(input, image, settings_.invert, writer_); !status.ok()) {
+    return status;
+  }
+  writer_.end_page();
+  return {};
+}
+
 io::Status write_job(io::ByteSource& input, const pcx::Image& image, const Placement& placement,
                      const JobSettings& settings, PrologCopier& prolog, io::TextWriter& out) {
-  HexRowEncoder hex(out);
-  JobWriter job(out, hex);
-  if (const io::Status status =
-          job.begin_document(prolog, {1, placement.box, settings.end_of_job_byte});
+  PageJob job(out, settings);
+  if (const io::Status status = job.begin(prolog, {1, placement.box, settings.end_of_job_byte});
       !status.ok()) {
     return status;
   }
-  job.begin_page(image, placement);
-  if (const io::Status status = write_rows(input, image, settings.invert, job); !status.ok()) {
-    return status;
-  }
-  job.end_page();
-  job.end_document();
+  if (const io::Status status = job.page(input, image, placement); !status.ok()) return status;
+  job.end();
   return {};
 }
 

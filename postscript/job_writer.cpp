@@ -1,5 +1,6 @@
 #include "monops/postscript/job_writer.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <string>
 
@@ -40,7 +41,9 @@ io::Status JobWriter::begin_document(PrologCopier& prolog, const DocumentInfo& d
   document_ = document;
   page_ = 0;
   LineRewrite rewrites[] = {
-      {"%%BoundingBox", bounding_box_line(document.box), true},
+      {"%%BoundingBox",
+       document.box_at_end ? std::string("%%BoundingBox: (atend)\n") : bounding_box_line(document.box),
+       true},
       // Several pages: their count, and no page comment of the prolog's own (each page writes
       // its own).
       {"%%Pages:", "%%Pages: " + std::to_string(document.pages) + "\n"},
@@ -57,6 +60,12 @@ void JobWriter::begin_page(const pcx::Image& image, const Placement& placement) 
     out_.put("%%Page: " + n + " " + n + "\n");
     out_.put(box_line("%%PageBoundingBox:", placement.box));
   }
+  const BoundingBox& box = placement.box;
+  pages_box_ = page_ == 1 ? box
+                          : BoundingBox{std::min(pages_box_.left, box.left),
+                                        std::min(pages_box_.bottom, box.bottom),
+                                        std::max(pages_box_.right, box.right),
+                                        std::max(pages_box_.top, box.top)};
   define(out_, "bmap_wid", decimal(as_signed16(image.width)), " def\n");
   define(out_, "bmap_hgt", decimal(as_signed16(image.height)), " def\n");
   define(out_, "bpp", decimal(image.header.bits_per_pixel), " def\n");
@@ -81,7 +90,11 @@ void JobWriter::end_page() {
 
 void JobWriter::end_document() {
   assert(page_ == document_.pages && "every page the document said was written");
-  if (multi_page()) out_.put("%%Trailer\n%%EOF\n");
+  if (multi_page()) {
+    out_.put("%%Trailer\n");
+    if (document_.box_at_end) out_.put(bounding_box_line(pages_box_));
+    out_.put("%%EOF\n");
+  }
   if (document_.end_of_job_byte) out_.put("\x04");
 }
 

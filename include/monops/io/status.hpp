@@ -21,6 +21,15 @@ enum class StatusCode : std::uint8_t {
   kWidthBeyondLine,   // a row needs more bytes than a decoded line holds
   kZeroLengthLine,    // planes x bytes per line is 0 (modulo 65536): no line can be decoded
   kShortRow,          // the input ended, or reading failed, before a row was complete
+  // The page table of a DCX file (a PCX file per page).
+  kDcxShortTable,     // the input ended inside the table, before its 0 entry or 1024 entries
+  kDcxNoPages,        // the table's first entry is 0
+  kDcxPageInTable,    // a page starts inside the table (`offset` below `at`, the table's end)
+  kDcxPagePastEnd,    // a page starts less than a header's 128 bytes before the end (`at`)
+  kDcxOutOfOrder,     // on input read as it comes, a page starts at or before the page
+                      // before it (at `at`)
+  kDcxPageOverlap,    // on input read as it comes, a page starts before `at`, where the page
+                      // before it ended
   // The prolog.
   kPrologCannotOpen,  // not found, or it could not be opened
   kPrologReadError,   // reading it failed
@@ -35,6 +44,13 @@ struct [[nodiscard]] Status {
   // kWidthBeyondLine: the image's width and the header's bytes per line.
   std::uint16_t width = 0;
   std::uint16_t bytes_per_line = 0;
+  // A page of a DCX file (counted from 1) of how many; 0 for a file of one image. Any status
+  // of a page's own image carries them, and the message names the page.
+  std::uint16_t page = 0;
+  std::uint16_t pages = 0;
+  // kDcxPage...: where the page starts, and the byte it is compared with.
+  std::uint32_t offset = 0;
+  std::uint64_t at = 0;
 
   bool ok() const { return code == StatusCode::kOk; }
 };

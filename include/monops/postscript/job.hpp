@@ -9,6 +9,7 @@
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/postscript/image_placement.hpp"
+#include "monops/postscript/hex_encoder.hpp"
 #include "monops/postscript/job_writer.hpp"
 #include "monops/postscript/prolog.hpp"
 
@@ -24,6 +25,30 @@ struct JobSettings {
 // `invert` turns whichever reading over. kShortRow or kZeroLengthLine at the first row that
 // fails, with its number and the height; the rows before it have been handed on.
 io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool invert, JobWriter& job);
+
+// A job written page by page, as the front end opens and places each one: the document, then
+// its pages (each image's rows decoded from the byte source and drawn), then the end. Which
+// encoder draws a page's rows is chosen here, for every front end.
+class PageJob {
+ public:
+  PageJob(io::TextWriter& out, const JobSettings& settings)
+      : settings_(settings), hex_(out), writer_(out, hex_) {}
+
+  // The prolog with the document's comments: its statuses.
+  io::Status begin(PrologCopier& prolog, const DocumentInfo& document) {
+    return writer_.begin_document(prolog, document);
+  }
+  // One whole page of `image`, whose header `input` has just been read: write_rows' statuses
+  // (the page is then left unfinished).
+  io::Status page(io::ByteSource& input, const pcx::Image& image, const Placement& placement);
+  // After the last page.
+  void end() { writer_.end_document(); }
+
+ private:
+  JobSettings settings_;
+  HexRowEncoder hex_;
+  JobWriter writer_;
+};
 
 // The whole one-page job on `out`, through `prolog`. The prolog's statuses (nothing of the job
 // written but the pieces before a read error), or write_rows'; `out` is left open and unflushed

@@ -25,6 +25,12 @@ struct DocumentInfo {
   std::uint32_t pages = 1;
   BoundingBox box{};              // holds every page
   bool end_of_job_byte = true;    // end with 0x04, for a printer on a serial line
+  // The pages' own comments and a trailer even for one page (a document of pages, such as a
+  // DCX file, whatever its count); a job of several pages always has them.
+  bool page_comments = false;
+  // The box is not known before the pages are: the header says "(atend)" and the trailer
+  // gives the box that holds every page written (`box` is not used).
+  bool box_at_end = false;
 };
 
 // "%%BoundingBox: left bottom right top" and a line feed, as the prolog's line is rewritten.
@@ -49,12 +55,13 @@ class JobWriter {
   void end_document();
 
  private:
-  bool multi_page() const { return document_.pages > 1; }
+  bool multi_page() const { return document_.pages > 1 || document_.page_comments; }
 
   io::TextWriter& out_;
   RowEncoder& encoder_;
   DocumentInfo document_;
   std::uint32_t page_ = 0;  // pages begun
+  BoundingBox pages_box_{};  // holds every page begun
 };
 
 }  // namespace monops::postscript
