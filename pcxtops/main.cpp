@@ -1,13 +1,14 @@
-// pcxtops: the CUPS filter from image/x-pcx to application/postscript.
+// pcxtops: the CUPS filter from image/x-pcx and image/x-dcx to application/postscript.
 //
 //   pcxtops job-id user title copies options [file]
 //
-// Reads the PCX file (or, without one, standard input as it comes), sizes and places the image
-// on the queue's page (turned for landscape) as the job's options ask, and writes the same job
-// monops writes, with LF line ends and no end-of-job byte (the backend ends the job). Messages go
+// Reads the PCX or DCX file (or, without one, standard input as it comes), sizes and places
+// each image on a page of the queue (turned for landscape) as the job's options ask, and writes
+// the same job monops writes, with LF line ends and no end-of-job byte (the backend ends the job). Messages go
 // to standard error as CUPS log lines. Status 0 after a complete job, 1 otherwise.
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
+#include "monops/pcx/pages.hpp"
 #include "monops/postscript/job.hpp"
 #include "monops/postscript/prolog.hpp"
 #include "pcxtops/placement.hpp"
@@ -52,6 +54,54 @@ void log_line(io::TextWriter& err, std::string_view level, std::string_view text
   err.flush();
 }
 
+// "page 2 of 3" for a DCX file's page, for the log.
+std::string page_name(const pcx::Pages& pages, std::size_t index) {
+  return "page " + std::to_string(index + 1) + " of " + std::to_string(pages.count());
+}
+
+// Writes the job of every page of `input`, each placed on its own sheet as `settings` ask (a
+// DCX page that gives no dpi taken at the fax resolution). False after a failure, which has
+// been reported; the pages before it stay in the job.
+bool print_pages(io::ByteSource& input, const cups::PrintSettings& settings, cups::Turner turner,
+                 postscript::PrologCopier& prolog, io::TextWriter& out, io::Console& console,
+                 const io::MessageNames& names) {
+  pcx::Pages pages;
+  io::Status status = pages.open(input);
+  const std::optional<double> unstated_dpi =
+      pages.dcx() ? std::optional<double>(cups::kFaxDpi) : std::nullopt;
+  std::optional<postscript::PageJob> job;
+  for (std::size_t i = 0; status.ok() && i < pages.count(); ++i) {
+    pcx::Image image;
+    status = pages.open_page(input, i, image);
+    if (!status.ok()) break;
+    const cups::Placement placement = cups::place(settings, image, turner, unstated_dpi);
+    const std::string page = pages.dcx() ? page_name(pages, i) + ": " : "";
+    for (const std::string& line : placement.debug) log_line(console.err, "DEBUG", page + line);
+    if (!placement.layout) {
+      const std::string which = pages.dcx() ? " (" + page_name(pages, i) + ")" : "";
+      console.error({"Unable to print '", names.input, "': ", one_line(placement.error), which,
+                     ".\n"});
+      return false;
+    }
+    if (!job) {
+      // The first page has been read and placed: only now is anything written.
+      job.emplace(out, postscript::JobSettings{settings.invert, false});
+      postscript::DocumentInfo document{static_cast<std::uint32_t>(pages.count()),
+                                        placement.layout->box, false};
+      document.page_comments = document.box_at_end = pages.dcx();
+      status = job->begin(prolog, document);
+      if (!status.ok()) break;
+    }
+    status = pages.of_page(i, job->page(input, image, *placement.layout));
+  }
+  if (!status.ok()) {
+    console.error(status, names);
+    return false;
+  }
+  job->end();
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,23 +132,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   io::ByteSource input(fd, io::CloseFd::kYes);
-
-  bool failed = true;
-  pcx::Image image;
-  io::Status status = pcx::open_image(input, image);
-  if (status.ok()) {
-    const cups::Placement placement =
-        cups::place(settings, image, cups::page_turner(std::getenv("FINAL_CONTENT_TYPE")));
-    for (const std::string& line : placement.debug) log_line(err, "DEBUG", line);
-    if (placement.layout) {
-      status = postscript::write_job(input, image, *placement.layout, {settings.invert, false},
-                                     prolog, out);
-      failed = !status.ok();
-    } else {
-      console.error({"Unable to print '", name, "': ", one_line(placement.error), ".\n"});
-    }
-  }
-  if (!status.ok()) console.error(status, names);
+  const cups::Turner turner = cups::page_turner(std::getenv("FINAL_CONTENT_TYPE"));
+  bool failed = !print_pages(input, settings, turner, prolog, out, console, names);
   if (!out.close()) {
     console.error({io::StatusCode::kWriteFailed}, names);
     failed = true;

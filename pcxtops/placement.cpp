@@ -59,7 +59,8 @@ Turner page_turner(const char* final_type) {
   return type == "application/vnd.cups-postscript" ? Turner::kPstops : Turner::kPdftopdf;
 }
 
-Placement place(const PrintSettings& settings, const pcx::Image& image, Turner turner) {
+Placement place(const PrintSettings& settings, const pcx::Image& image, Turner turner,
+                std::optional<double> unstated_dpi) {
   Placement placed;
   if (image.width == 0 || image.height == 0) {
     placed.error = "the image has no pixels to draw (" + pixels(image) + ")";
@@ -84,9 +85,11 @@ Placement place(const PrintSettings& settings, const pcx::Image& image, Turner t
     junk(hdpi, "horizontal");
     junk(vdpi, "vertical");
   }
-  // The dpi the job names, else the file's, else the printer's when the file gives none.
+  // The dpi the job names, else the file's, else (when the file gives none) the one given for
+  // that, else the printer's.
+  const double unstated = unstated_dpi.value_or(settings.printer_dpi);
   const auto dpi = [&](std::uint16_t own) -> double {
-    return settings.ppi > 0 ? settings.ppi : own != 0 ? own : settings.printer_dpi;
+    return settings.ppi > 0 ? settings.ppi : own != 0 ? own : unstated;
   };
   const double x_dpi = dpi(hdpi), y_dpi = dpi(vdpi);
   const double natural_w = image.width * 72 / x_dpi;

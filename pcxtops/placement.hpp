@@ -14,6 +14,10 @@
 
 namespace monops::cups {
 
+// The dpi of a DCX page whose file gives none: the fax resolution, which is what DCX files
+// mostly hold (204 x 196 dpi and the like), not the printer's.
+inline constexpr double kFaxDpi = 200;
+
 // Above this a file's dpi field is not taken as a resolution.
 inline constexpr double kMaxFileDpi = 10000;
 
@@ -43,7 +47,9 @@ struct Placement {
 // Places `image` on the page of `settings`, turned for its orientation, the turn left to
 // `turner`. Every number of the layout is finite, at most 1e15 in size and written with six
 // decimals; the box holds the drawing, rounded outward.
+// `unstated_dpi`, when given, is the dpi of an image whose file gives none (a DCX page: the
+// fax resolution), in place of the printer's.
 Placement place(const PrintSettings& settings, const pcx::Image& image,
-                Turner turner = Turner::kJob);
+                Turner turner = Turner::kJob, std::optional<double> unstated_dpi = std::nullopt);
 
 }  // namespace monops::cups
