@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpora into seeds/<target>/: small PCX files that reach
 every branch of the decoder, the same files with prologs and option trailers for the
-conversion run, and argument vectors for the scan. Run it from this folder after changing
+conversion run, argument vectors for the scan, and DCX files made by GraphicsMagick (gm must
+be installed) with their tables rearranged. Run it from this folder after changing
 it; the files it writes are kept in the repository."""
 
 import os
 import struct
+import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROLOG = open(os.path.join(HERE, "..", "postscript", "monops.ps"), "rb").read()
@@ -189,3 +192,74 @@ for name, data in G4.items():
     write("g4", name, data)
 for name, data in FILTER.items():
     write("filter", name, data)
+
+
+def pbm(width, height, seed):
+    rows = []
+    for y in range(height):
+        rows.append(" ".join(str(((x * 7 + y * 3 + seed) >> 2) & 1) for x in range(width)))
+    return ("P1\n%d %d\n" % (width, height) + "\n".join(rows) + "\n").encode()
+
+
+def gm_dcx(pages):
+    """A DCX file of `pages`, each (width, height, density), as GraphicsMagick writes it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        args = ["gm", "convert", "-units", "PixelsPerInch"]
+        for i, (width, height, density) in enumerate(pages):
+            name = os.path.join(tmp, "p%d.pbm" % i)
+            with open(name, "wb") as f:
+                f.write(pbm(width, height, i))
+            args += ["-density", density, name]
+        args.append(os.path.join(tmp, "out.dcx"))
+        subprocess.run(args, check=True)
+        with open(os.path.join(tmp, "out.dcx"), "rb") as f:
+            return f.read()
+
+
+def dcx_pages(dcx):
+    """The offsets and the bytes of each page of a DCX file."""
+    offsets = []
+    for i in range(1, 1025):
+        (entry,) = struct.unpack_from("<I", dcx, 4 * i)
+        if entry == 0:
+            break
+        offsets.append(entry)
+    ends = sorted(offsets)[1:] + [len(dcx)]
+    return [dcx[o:e] for o, e in zip(sorted(offsets), ends)]
+
+
+def dcx(pages, slots=None, order=None):
+    """Pages behind a table of `slots` entries (the page count plus one unless given), laid out
+    in the file in `order` (page order unless given)."""
+    slots = slots or len(pages) + 1
+    order = order or list(range(len(pages)))
+    table_size = 4 + 4 * slots
+    offsets = [0] * len(pages)
+    body = b""
+    for i in order:
+        offsets[i] = table_size + len(body)
+        body += pages[i]
+    entries = offsets + [0] * (slots - len(pages))
+    return struct.pack("<%dI" % (1 + slots), 987654321, *entries) + body
+
+
+made = gm_dcx([(9, 3, "300x300"), (17, 2, "204x196"), (12, 5, "100x100")])
+pages = dcx_pages(made)
+no_dpi = bytearray(pages[2])
+no_dpi[12:16] = bytes(4)
+DCX = {
+    "gm_three_pages": made,
+    "no_dpi": dcx([pages[0], bytes(no_dpi)]),
+    "reversed": dcx(pages, order=[2, 1, 0]),
+    # 1024 entries and no 0, every one the same page
+    "full_table": struct.pack("<1025I", 987654321, *[4100] * 1024) + pages[0],
+    "same_page_twice": struct.pack("<4I", 987654321, 16, 16, 0) + pages[1],
+    "no_pages": struct.pack("<2I", 987654321, 0) + pages[0],
+    "in_the_table": struct.pack("<4I", 987654321, 8, 16, 0) + pages[0],
+    "past_the_end": struct.pack("<4I", 987654321, 16, 90000, 0) + pages[0],
+    "cut_page": dcx(pages)[:-3],
+    "cut_table": made[:9],
+    "overlap": dcx(pages)[:16] + pages[0][:-4] + pages[1],
+}
+for name, data in DCX.items():
+    write("dcx", name + ".dcx", data)
