@@ -1,5 +1,6 @@
-// The whole conversion run in memory. The input is a PCX file, then a prolog, then a trailer
-// of options, so that a real PCX file at its front stays one:
+// The whole conversion run in memory. The input is a PCX file (or a DCX file of PCX pages,
+// read as a pipe delivers it), then a prolog, then a trailer of options, so that a real PCX
+// or DCX file at its front stays one:
 //
 //   PCX bytes | prolog bytes | x y scx scy scg res (six 16-bit little-endian values)
 //             | flags (bit 0 auto_scale, 1 invert, 2 report, 3 no prolog) | prolog length (16 bits)
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
+#include <vector>
 #include <string>
 
 #include "check.hpp"
@@ -113,46 +116,47 @@ std::string define(std::string_view name, std::int64_t value, std::string_view r
   return text;
 }
 
-Expected model(const Input& in, cli::OptionRecord& options) {
-  Expected e;
-  const Bytes pcx = in.pcx;
+// One page as the job draws it, from the PCX bytes of `pcx`: the header's checks, the box and
+// the definitions and rows, or the message of the check or row that fails (without its line
+// end; the file is named fuzz.pcx).
+struct PageModel {
+  bool opened = false;  // the header passed its checks
+  bool ok = false;      // and every row was read
+  std::string err;
+  std::int64_t box[4] = {0, 0, 0, 0};
+  std::string body;       // definitions, rows and showit (as far as the rows go)
+  std::size_t used = 0;   // the bytes the page took, its header's included
+};
+
+std::string box_text(const std::int64_t (&box)[4]) {
+  return std::to_string(box[0]) + " " + std::to_string(box[1]) + " " + std::to_string(box[2]) +
+         " " + std::to_string(box[3]);
+}
+
+PageModel model_page(Bytes pcx, cli::OptionRecord options) {
+  PageModel page;
   if (pcx.size() < 128) {
-    e.err = "Unable to read header for file 'fuzz.pcx'.\n";
-    return e;
-  }
-  if (options.report != 0) {
-    e.ok = true;
-    return e;
+    page.err = "Unable to read header for file 'fuzz.pcx'.";
+    return page;
   }
   if (pcx[65] != 1 || pcx[3] != 1) {
-    e.err = "Only able to read monochrome .PCX files.\n";
-    return e;
+    page.err = "Only able to read monochrome .PCX files.";
+    return page;
   }
   const std::uint16_t width = static_cast<std::uint16_t>(le16_at(pcx, 8) - le16_at(pcx, 4) + 1);
   const std::uint16_t height = static_cast<std::uint16_t>(le16_at(pcx, 10) - le16_at(pcx, 6) + 1);
   const std::uint16_t bytes_per_line = le16_at(pcx, 66);
   const std::size_t row_bytes = (width + 7u) / 8;
   if (height != 0 && row_bytes > bytes_per_line) {
-    e.err = "Image width " + std::to_string(width) + " does not fit in " +
-            std::to_string(bytes_per_line) + " bytes per line.\n";
-    return e;
+    page.err = "Image width " + std::to_string(width) + " does not fit in " +
+               std::to_string(bytes_per_line) + " bytes per line.";
+    return page;
   }
+  page.opened = true;
   if (options.auto_scale != 0) {
     const std::uint16_t hdpi = le16_at(pcx, 12), vdpi = le16_at(pcx, 14);
     if (hdpi != 0) options.scx = wrap16(std::int64_t{options.scx} * options.res / hdpi);
     if (vdpi != 0) options.scy = wrap16(std::int64_t{options.scy} * options.res / vdpi);
-  }
-  if (in.prolog_missing) {
-    e.err = "Unable to open PostScript header file 'monops.ps'\n";
-    return e;
-  }
-  std::string text = prolog_text(in.prolog);
-  std::size_t piece_size = 0;
-  const std::size_t at = marker_piece(text, piece_size);
-  if (at == std::string::npos) {
-    e.out = text;
-    e.err = "No %%BoundingBox line in PostScript header file 'monops.ps'.\n";
-    return e;
   }
   // The image's sides in points, extent x 72 x scale x scg / (res x 10000), as exact
   // fractions (below 2^53 over 2^29: exact in 64 bits), rounded outward from the origin.
@@ -167,25 +171,21 @@ Expected model(const Input& in, cli::OptionRecord& options) {
     const bool exact = an % ad == 0;
     if (negative) low = -(whole + (exact ? 0 : 1));
     else high = whole + (exact ? 0 : 1);
-    return std::pair<std::string, std::string>{
-        std::to_string(static_cast<long long>(origin + low)),
-        std::to_string(static_cast<long long>(origin + high))};
+    return std::pair<std::int64_t, std::int64_t>{origin + low, origin + high};
   };
-  const auto [left, right] = side(options.x, width, options.scx);
-  const auto [bottom, top] = side(options.y, height, options.scy);
-  text.replace(at, piece_size,
-               "%%BoundingBox: " + left + " " + bottom + " " + right + " " + top + "\n");
-  e.out = text;
-  e.out += define("bmap_wid", static_cast<std::int16_t>(width), " def\n");
-  e.out += define("bmap_hgt", static_cast<std::int16_t>(height), " def\n");
-  e.out += define("bpp", pcx[3], " def\n");
-  e.out += define("res", options.res, " def\n\n");
-  e.out += define("x", options.x, " def\n");
-  e.out += define("y", options.y, " def\n\n");
-  e.out += define("scy", options.scy, " 100 div def\n");
-  e.out += define("scx", options.scx, " 100 div def\n");
-  e.out += define("scg", options.scg, " 100 div def\n\n");
-  e.out += "scaleit\nimagedata\n\n";
+  std::tie(page.box[0], page.box[2]) = side(options.x, width, options.scx);
+  std::tie(page.box[1], page.box[3]) = side(options.y, height, options.scy);
+  std::string& out = page.body;
+  out += define("bmap_wid", static_cast<std::int16_t>(width), " def\n");
+  out += define("bmap_hgt", static_cast<std::int16_t>(height), " def\n");
+  out += define("bpp", pcx[3], " def\n");
+  out += define("res", options.res, " def\n\n");
+  out += define("x", options.x, " def\n");
+  out += define("y", options.y, " def\n\n");
+  out += define("scy", options.scy, " 100 div def\n");
+  out += define("scx", options.scx, " 100 div def\n");
+  out += define("scg", options.scg, " 100 div def\n\n");
+  out += "scaleit\nimagedata\n\n";
 
   monops::fuzz::ReferenceDecoder decoder(pcx, 128, bytes_per_line, pcx[2] == 0);
   // A palette of version 2, 4 or 5 whose entry 0 is the lighter makes bit 1 black.
@@ -195,19 +195,197 @@ Expected model(const Input& in, cli::OptionRecord& options) {
   std::vector<std::uint8_t> line(bytes_per_line, 0);
   for (std::uint32_t row = 0; row < height; ++row) {
     if (!decoder.next(line)) {
-      e.err = "Unable to read row " + std::to_string(row + 1) + " of " + std::to_string(height) +
-              " from 'fuzz.pcx'.\n";
-      return e;
+      page.err = "Unable to read row " + std::to_string(row + 1) + " of " +
+                 std::to_string(height) + " from 'fuzz.pcx'.";
+      return page;
     }
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (std::size_t i = 0; i < row_bytes; ++i) {
       const unsigned b = complement ? 0xFFu ^ line[i] : line[i];
-      e.out += kDigits[b >> 4];
-      e.out += kDigits[b & 15];
+      out += kDigits[b >> 4];
+      out += kDigits[b & 15];
     }
-    e.out += '\n';
+    out += '\n';
   }
-  e.out += "\nshowit\n\x04";
+  out += "\nshowit\n";
+  page.used = decoder.position();
+  page.ok = true;
+  return page;
+}
+
+// The prolog's pieces rewritten as a job of `pages` pages has them: its box at the end, its
+// page count, no page comment of its own. False when it has no box line.
+bool document_prolog(const std::string& text, std::size_t pages, std::string& out) {
+  const std::string rewrites[3][2] = {{"%%BoundingBox", "%%BoundingBox: (atend)\n"},
+                                      {"%%Pages:", "%%Pages: " + std::to_string(pages) + "\n"},
+                                      {"%%Page:", ""}};
+  bool used[3] = {false, false, false};
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', at);
+    const std::size_t size =
+        std::min<std::size_t>((lf == std::string::npos ? text.size() : lf + 1) - at, 99);
+    const std::string piece = text.substr(at, size);
+    std::string written = piece;
+    for (int i = 0; i < 3; ++i) {
+      if (!used[i] && piece.starts_with(rewrites[i][0])) {
+        used[i] = true;
+        written = rewrites[i][1];
+        break;
+      }
+    }
+    out += written;
+    at += size;
+  }
+  return used[0];
+}
+
+std::uint32_t le32_at(Bytes b, std::size_t at) {
+  return std::uint32_t{le16_at(b, at)} | (std::uint32_t{le16_at(b, at + 2)} << 16);
+}
+
+// A DCX file read as it comes (the source hands its bytes out in blocks, as a pipe does): the
+// table's checks, then page after page, each as model_page draws it, in one job of pages.
+Expected model_dcx(const Input& in, const cli::OptionRecord& options) {
+  Expected e;
+  const Bytes data = in.pcx;
+  std::vector<std::uint32_t> offsets;
+  std::size_t end = 4;
+  for (std::size_t i = 0; i < 1024; ++i) {
+    if (data.size() - end < 4) {
+      e.err = "The page table of DCX file 'fuzz.pcx' ends before its last entry.\n";
+      return e;
+    }
+    const std::uint32_t entry = le32_at(data, end);
+    end += 4;
+    if (entry == 0) break;
+    offsets.push_back(entry);
+  }
+  if (offsets.empty()) {
+    e.err = "The page table of DCX file 'fuzz.pcx' lists no page.\n";
+    return e;
+  }
+  const std::string n = std::to_string(offsets.size());
+  const auto page_of = [&](std::size_t i) {
+    return "Page " + std::to_string(i + 1) + " of " + n + " of 'fuzz.pcx' starts at byte " +
+           std::to_string(offsets[i]);
+  };
+  constexpr std::string_view kReadAsItComes =
+      ": input read as it comes (a pipe) cannot go back, so its pages must follow each other in "
+      "the file; a file can be read in any order.\n";
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] < end) {
+      e.err = page_of(i) + ", inside the page table (" + std::to_string(end) + " bytes).\n";
+      return e;
+    }
+    if (i > 0 && offsets[i] <= offsets[i - 1]) {
+      e.err = page_of(i) + ", not after the page before it at byte " +
+              std::to_string(offsets[i - 1]) + std::string(kReadAsItComes);
+      return e;
+    }
+  }
+  const auto named = [&](std::string message, std::size_t i) {
+    if (message.ends_with('.')) message.pop_back();
+    return message + " (page " + std::to_string(i + 1) + " of " + n + ").\n";
+  };
+  std::size_t here = end;  // where the source stands
+  const auto reach = [&](std::size_t i) {
+    if (offsets[i] < here) {
+      e.err = page_of(i) + ", inside the page before it, which ends at byte " +
+              std::to_string(here) + std::string(kReadAsItComes);
+      return false;
+    }
+    here = offsets[i];
+    return true;
+  };
+  const auto page_bytes = [&](std::size_t i) {
+    return offsets[i] <= data.size() ? data.subspan(offsets[i]) : Bytes{};
+  };
+  if (options.report != 0) {
+    // The report's words are the report's own business: only the statuses are modelled here.
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      if (!reach(i)) return e;
+      if (page_bytes(i).size() < 128) {
+        e.err = named("Unable to read header for file 'fuzz.pcx'.", i);
+        return e;
+      }
+      here += 128;
+    }
+    e.ok = true;
+    return e;
+  }
+  std::int64_t box[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (!reach(i)) return e;
+    const PageModel page = model_page(page_bytes(i), options);
+    if (!page.opened) {
+      e.err = named(page.err, i);
+      return e;
+    }
+    if (i == 0) {
+      if (in.prolog_missing) {
+        e.err = "Unable to open PostScript header file 'monops.ps'\n";
+        return e;
+      }
+      if (!document_prolog(prolog_text(in.prolog), offsets.size(), e.out)) {
+        e.err = "No %%BoundingBox line in PostScript header file 'monops.ps'.\n";
+        return e;
+      }
+      std::copy(std::begin(page.box), std::end(page.box), std::begin(box));
+    }
+    box[0] = std::min(box[0], page.box[0]);
+    box[1] = std::min(box[1], page.box[1]);
+    box[2] = std::max(box[2], page.box[2]);
+    box[3] = std::max(box[3], page.box[3]);
+    const std::string k = std::to_string(i + 1);
+    e.out += "%%Page: " + k + " " + k + "\n%%PageBoundingBox: " + box_text(page.box) + "\n";
+    e.out += page.body;
+    if (!page.ok) {
+      e.err = named(page.err, i);
+      return e;
+    }
+    here += page.used;
+  }
+  e.out += "%%Trailer\n%%BoundingBox: " + box_text(box) + "\n%%EOF\n\x04";
+  e.ok = true;
+  return e;
+}
+
+Expected model(const Input& in, cli::OptionRecord& options) {
+  const Bytes pcx = in.pcx;
+  if (pcx.size() >= 4 && le32_at(pcx, 0) == 987654321u) return model_dcx(in, options);
+  Expected e;
+  if (pcx.size() < 128) {
+    e.err = "Unable to read header for file 'fuzz.pcx'.\n";
+    return e;
+  }
+  if (options.report != 0) {
+    e.ok = true;
+    return e;
+  }
+  const PageModel page = model_page(pcx, options);
+  if (!page.opened) {
+    e.err = page.err + "\n";
+    return e;
+  }
+  if (in.prolog_missing) {
+    e.err = "Unable to open PostScript header file 'monops.ps'\n";
+    return e;
+  }
+  std::string text = prolog_text(in.prolog);
+  std::size_t piece_size = 0;
+  const std::size_t at = marker_piece(text, piece_size);
+  if (at == std::string::npos) {
+    e.out = text;
+    e.err = "No %%BoundingBox line in PostScript header file 'monops.ps'.\n";
+    return e;
+  }
+  text.replace(at, piece_size, "%%BoundingBox: " + box_text(page.box) + "\n");
+  e.out = text + page.body;
+  if (!page.ok) {
+    e.err = page.err + "\n";
+    return e;
+  }
+  e.out += "\x04";
   e.ok = true;
   return e;
 }
@@ -245,7 +423,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(status.ok() == want.ok, "the status is the modelled one");
   require(err_sink.text == monops::fuzz::crlf(want.err), "the message is the modelled one");
   require(job_sink.text == monops::fuzz::crlf(want.out), "the job is the modelled one");
-  if (in.options.report != 0 && in.pcx.size() >= 128) {
+  const bool dcx = in.pcx.size() >= 4 && le32_at(in.pcx, 0) == 987654321u;
+  if (in.options.report != 0 && dcx) {
+    require(!status.ok() || out_sink.text.starts_with("DCX file of "),
+            "report mode describes the table");
+  } else if (in.options.report != 0 && in.pcx.size() >= 128) {
     require(out_sink.text.starts_with(in.pcx[0] == 0x0A ? "PCX Version " : "Not a PCX file."),
             "report mode writes the report");
   } else {

@@ -257,9 +257,26 @@ DCX = {
     "no_pages": struct.pack("<2I", 987654321, 0) + pages[0],
     "in_the_table": struct.pack("<4I", 987654321, 8, 16, 0) + pages[0],
     "past_the_end": struct.pack("<4I", 987654321, 16, 90000, 0) + pages[0],
-    "cut_page": dcx(pages)[:-3],
+    # the last page cut inside its rows (GraphicsMagick puts a 769-byte palette after them)
+    "cut_page": dcx(pages)[:-769 - 3],
     "cut_table": made[:9],
-    "overlap": dcx(pages)[:16] + pages[0][:-4] + pages[1],
+    # page 1's one raw row of 8 bytes takes the first 4 bytes of page 2
+    "overlap": struct.pack("<4I", 987654321, 16, 16 + 128 + 4, 0) +
+               header(encoding=0, xmax=63, ymax=0, bytes_per_line=8) + b"\x11\x22\x33\x44" +
+               pages[1],
 }
 for name, data in DCX.items():
     write("dcx", name + ".dcx", data)
+# The conversion run over DCX files, read as a pipe delivers them.
+CONVERT_DCX = {
+    "dcx_three_pages": (made, "plain", dict(x=72, y=72)),
+    "dcx_auto_crlf": (DCX["no_dpi"], "crlf", dict(flags=3, res=600)),
+    "dcx_reversed": (DCX["reversed"], "plain", {}),
+    "dcx_cut_page": (DCX["cut_page"], "plain", {}),
+    "dcx_overlap": (DCX["overlap"], "plain", {}),
+    "dcx_report": (made, "plain", dict(flags=4)),
+    "dcx_no_marker": (DCX["no_dpi"], "no_marker", {}),
+}
+for name, (data, prolog_name, options) in CONVERT_DCX.items():
+    prolog = PROLOGS[prolog_name]
+    write("convert", name, data + prolog + trailer(prolog, **options))

@@ -15,7 +15,7 @@ fixtures=$here/../tests/data
 work=${3:-$(mktemp -d)}
 mkdir -p "$work"
 
-declare -A max_len=([pcx_reader]=4096 [convert]=8192 [args]=1024 [g4]=16384 [filter]=8192
+declare -A max_len=([pcx_reader]=4096 [convert]=16384 [args]=1024 [g4]=16384 [filter]=8192
   [dcx]=16384)
 declare -A dict=([pcx_reader]=convert [convert]=convert [args]=args [g4]=convert [filter]=filter
   [dcx]=dcx)
