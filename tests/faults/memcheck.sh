@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the monops binary under valgrind's memcheck through every way a run can end: complete
-# jobs, the header report, usage, and each failure (short data after the line buffer exists,
+# jobs (of DCX files too), the header report, usage, and each failure (short data after the line buffer exists,
 # refused headers, missing or marker-less prologs, failing writes). Any memory error or leak,
 # or an unexpected exit status, fails the script.
 #
@@ -55,6 +55,13 @@ header 7 0 1 1 | head -c 127 > short.pcx
   for ((i = 0; i < 100; i++)); do bytes 0xFF 0x81 0xFF 0x81 0xFF 0x81 0xFF 0x81 \
     0xFF 0x81 0xFF 0x81 0xFF 0x81 0xFF 0x81 0xC8 0x81; done
   head -c 2000000 /dev/zero | tr '\0' '\300'; } > corrupt_tail.pcx
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16)); }
+# DCX files: the magic number, a table, pages; one whose second page is cut, one out of order.
+{ bytes 0xB1 0x68 0xDE 0x3A; le32 16; le32 146; le32 0
+  header 15 0 2 1; bytes 0xC2 0x55; header 15 1 2 1; bytes 1 2 3 4; } > pages.dcx
+head -c 275 pages.dcx > cut.dcx
+{ bytes 0xB1 0x68 0xDE 0x3A; le32 146; le32 16; le32 0
+  header 15 0 2 1; bytes 0xC2 0x55; header 15 1 2 1; bytes 1 2 3 4; } > reversed.dcx
 printf '%%!PS\n%%%%Bounding\n' > nomark.ps
 { printf '%%!PS\0\n'; head -c 1048576 /dev/zero | tr '\0' L; printf '\n%%%%BoundingBox\n\0'; } \
   > hostile.ps
@@ -62,6 +69,11 @@ printf '%%!PS\n%%%%Bounding\n' > nomark.ps
 expect 0 run sample
 expect 0 run -i -a -s50 -x36 -y36 -oout.ps sample
 expect 1 run -d sample
+expect 0 run -a pages.dcx
+expect 0 run reversed.dcx
+expect 1 run -d pages.dcx
+expect 1 run cut.dcx
+expect 1 "${memcheck[@]}" "$binary" -- - < <(cat reversed.dcx) >/dev/null
 expect 1 run cut
 expect 1 run zero_line
 expect 1 run wide
