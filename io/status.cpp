@@ -13,10 +13,6 @@ std::string join(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::string_view kReadAsItComes =
     ": input read as it comes (a pipe) cannot go back, so its pages must follow each other in "
     "the file; a file can be read in any order.";

@@ -21,6 +21,10 @@ enum class StatusCode : std::uint8_t {
   kWidthBeyondLine,   // a row needs more bytes than a decoded line holds
   kZeroLengthLine,    // planes x bytes per line is 0 (modulo 65536): no line can be decoded
   kShortRow,          // the input ended, or reading failed, before a row was complete
+  // The prolog.
+  kPrologCannotOpen,  // not found, or it could not be opened
+  kPrologReadError,   // reading it failed
+  kPrologNoMarker,    // it holds no line the job must rewrite (its bounding box)
   // The page table of a DCX file (a PCX file per page).
   kDcxShortTable,     // the input ended inside the table, before its 0 entry or 1024 entries
   kDcxNoPages,        // the table's first entry is 0
@@ -30,10 +34,6 @@ enum class StatusCode : std::uint8_t {
                       // before it (at `at`)
   kDcxPageOverlap,    // on input read as it comes, a page starts before `at`, where the page
                       // before it ended
-  // The prolog.
-  kPrologCannotOpen,  // not found, or it could not be opened
-  kPrologReadError,   // reading it failed
-  kPrologNoMarker,    // it holds no line the job must rewrite (its bounding box)
 };
 
 struct [[nodiscard]] Status {
