@@ -1,5 +1,6 @@
 #include "monops/io/text_writer.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +19,25 @@ FdSink::~FdSink() {
   if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// A descriptor opened without blocking (a pipe whose reader set O_NONBLOCK, which the writer
+// shares) is full for now: wait until it takes bytes again, or reports why it cannot.
+bool wait_writable(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  for (;;) {
+    if (::poll(&ready, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
 bool FdSink::write(std::span<const char> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && wait_writable(fd_)) continue;
     if (n <= 0) return false;
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }

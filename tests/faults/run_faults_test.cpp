@@ -168,6 +168,23 @@ TEST(OutputFaults, StandardOutputNobodyReads) {
   }
 }
 
+// A standard output marked O_NONBLOCK (its reader set the flag, which the program shares)
+// whose reader lags: the pipe fills, and the program waits for room instead of failing.
+TEST(OutputFaults, StandardOutputThatDoesNotBlockIsWaitedFor) {
+  Workspace ws;
+  ws.put("huge.pcx", large_image(200));
+  const RunResult plain = ws.run({"huge"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  RunOptions o;
+  o.args = {"huge"};
+  o.stdout_nonblocking = true;
+  o.stdout_pause_ms = 300;
+  const RunResult waited = ws.run(o);
+  EXPECT_EQ(waited.status, 0) << waited.err;
+  EXPECT_TRUE(waited.out == plain.out)
+      << waited.out.size() << " of " << plain.out.size() << " bytes";
+}
+
 // A standard stream closed at the start stays unusable, and no file opened later takes its
 // place: the job goes only to its file, and a message that cannot be written changes nothing.
 TEST(OutputFaults, ClosedStandardStreams) {

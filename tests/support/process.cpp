@@ -44,6 +44,9 @@ RunResult run_monops(const RunOptions& options) {
 
   // The flag belongs to the pipe's reading end, which the child shares.
   if (options.stdin_nonblocking) fcntl(in_pipe[0], F_SETFL, fcntl(in_pipe[0], F_GETFL) | O_NONBLOCK);
+  if (options.stdout_nonblocking) {
+    fcntl(out_pipe[1], F_SETFL, fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK);
+  }
 
   // A pipe whose reading end is gone before the program starts: every write to it fails.
   if (options.stdout_unread) {
@@ -100,6 +103,9 @@ RunResult run_monops(const RunOptions& options) {
     }
   }
   close(in_pipe[1]);
+  if (options.stdout_pause_ms > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(options.stdout_pause_ms));
+  }
 
   RunResult result;
   const auto deadline =

@@ -20,6 +20,8 @@ struct RunOptions {
   bool close_stdout = false;                 // start with descriptor 1 closed
   bool stdout_unread = false;                // standard output a pipe nobody reads: closed
   std::optional<bool> sigpipe_ignored;       // SIGPIPE ignored or at its default; else inherited
+  bool stdout_nonblocking = false;           // standard output's pipe marked O_NONBLOCK
+  int stdout_pause_ms = 0;                   // pause before reading it, so that it fills
   std::optional<std::string> stdin_data;     // fed to standard input
   bool stdin_nonblocking = false;            // standard input's pipe marked O_NONBLOCK
   int stdin_pause_ms = 0;                    // pause before feeding it, and again halfway
