@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-program benchmark: monops against the netpbm pipeline, GraphicsMagick, and the floor
-# of merely copying a file of the job's size to disk, on pages of text rendered by
-# Ghostscript.
+# Whole-program benchmark: monops (plain and --compress) against the netpbm pipeline (to a
+# PostScript job, and to a Group 4 TIFF of the same pixels for the size of its data),
+# GraphicsMagick, and the floor of merely copying a file of the job's size to disk, on pages of
+# text rendered by Ghostscript; and the CUPS chain, pcxtops into pstops, with either data.
 #
 #   bench/compare.sh [--quick] [MONOPS_BINARY]
 #
@@ -10,7 +11,8 @@
 # while measuring go to bench/inputs/out/ and are removed at the end.
 #
 # Every job monops writes is checked before anything is timed: its row count, the length of
-# each row, and a checksum of the decoded rows against netpbm's decoding of the same file.
+# each row, and a checksum of the decoded rows against netpbm's decoding of the same file; the
+# compressed job must carry Group 4 data and draw, in Ghostscript, the plain job's bitmap.
 # Then each tool runs under hyperfine (two warm-ups, ten runs, each writing a new file on
 # disk) and once under /usr/bin/time for its peak resident memory; one table comes out. The
 # full run also checks the targets and exits with status 1 when one is missed.
@@ -101,6 +103,24 @@ verify() {  # name
     exit 1
   fi
   echo "verified $in: $width x $height, $rows rows of $row_bytes bytes, checksum ${want%% *}" >&2
+
+  # The compressed job draws the plain job's bitmap, one pixel per dot on its bounding box.
+  "$monops" --compress -o"$out/monops-g4.ps" "$in"
+  grep -q "/CCITTFaxDecode filter image" "$out/monops-g4.ps" || {
+    echo "compare.sh: the compressed job for $in carries no Group 4 data" >&2
+    exit 1
+  }
+  local j
+  for j in monops monops-g4; do
+    gs -q -dNOPAUSE -dBATCH -dSAFER -dEPSCrop -r300 -sDEVICE=pbmraw \
+      -sOutputFile="$out/$j.pbm" "$out/$j.ps"
+  done
+  cmp -s "$out/monops.pbm" "$out/monops-g4.pbm" || {
+    echo "compare.sh: the compressed job for $in draws another bitmap than the plain one" >&2
+    exit 1
+  }
+  rm -f "$out"/*.pbm "$out/monops-g4.ps"
+  echo "verified $in --compress: the same bitmap" >&2
 }
 
 peak_rss_kb() {  # command...
@@ -117,18 +137,31 @@ done
 
 if ((quick)); then runs=(--runs 1); else runs=(--warmup 2 --runs 10); fi
 
+# The CUPS filter built beside monops, and pstops, for the chain rows; the test printer's PPD.
+pcxtops=$(dirname "$monops")/../pcxtops/pcxtops
+pstops=/usr/lib/cups/filter/pstops
+chain=0
+[[ -x $pcxtops && -x $pstops ]] && chain=1
+export PPD=$root/tests/data/cups/generic-ps.ppd
+
 table=$out/table
 : >"$table"
 declare -A cmd
-tools=(monops netpbm gm cat)
+tools=(monops monops-g4 netpbm g4tiff gm cat)
+((chain)) && tools+=(chain-hex chain-g4)
 for page in "${pages[@]}"; do
   name=${page%% *}
   in=$inputs/$name.pcx
   echo "timing $name" >&2
   "$monops" -o"$out/job.ps" "$in"  # the file the copy reads
+  filter="'$pcxtops' 1 user title 1"
   cmd=(
     [monops]="'$monops' -o$out/monops.ps $in"
+    [monops-g4]="'$monops' --compress -o$out/monops-g4.ps $in"
     [netpbm]="pcxtoppm $in | ppmtopgm | pgmtopbm -threshold | pnmtops -noturn > $out/netpbm.ps"
+    [g4tiff]="pcxtoppm $in | ppmtopgm | pgmtopbm -threshold | pamtotiff -g4 > $out/g4tiff.ps"
+    [chain-hex]="$filter monops-compress=no $in | '$pstops' 1 user title 1 '' > $out/chain-hex.ps"
+    [chain-g4]="$filter '' $in | '$pstops' 1 user title 1 '' > $out/chain-g4.ps"
     [gm]="gm convert $in $out/gm.ps"
     [cat]="cat $out/job.ps > $out/cat.ps"
   )
@@ -139,8 +172,8 @@ for page in "${pages[@]}"; do
   hyperfine "${runs[@]}" --style none --export-csv "$out/$name.csv" "${args[@]}" >/dev/null
   for t in "${tools[@]}"; do
     # monops on its own; for a pipeline, the peak of its largest process.
-    if [[ $t == monops ]]; then
-      rss=$(peak_rss_kb "$monops" -o"$out/monops.ps" "$in")
+    if [[ $t == monops || $t == monops-g4 ]]; then
+      rss=$(peak_rss_kb sh -c "exec ${cmd[$t]}")
     else
       rss=$(peak_rss_kb sh -c "${cmd[$t]}")
     fi
@@ -152,22 +185,37 @@ for page in "${pages[@]}"; do
 done
 
 echo
-echo "| input | tool | median s | min s | max s | peak RSS MB | output MB | ratio to monops |"
+echo "| input | tool | median s | min s | max s | peak RSS MB | output KB | ratio to monops |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|"
 awk '
   { n++; name[n] = $1; tool[n] = $2; med[n] = $3; lo[n] = $4; hi[n] = $5; rss[n] = $6
     size[n] = $7; if ($2 == "monops") base[$1] = $3 }
   END {
     for (i = 1; i <= n; i++) {
-      printf "| %s | %s | %.4f | %.4f | %.4f | %.2f | %.1f | %.2f |\n", name[i], tool[i],
-        med[i], lo[i], hi[i], rss[i] / 1024, size[i] / 1048576, med[i] / base[name[i]]
+      printf "| %s | %s | %.4f | %.4f | %.4f | %.2f | %.0f | %.2f |\n", name[i], tool[i],
+        med[i], lo[i], hi[i], rss[i] / 1024, size[i] / 1024, med[i] / base[name[i]]
     }
   }' "$table"
+
+# CUPS's own image filter (imagetopdf and Ghostscript's pdftops behind it) is far slower: one
+# run on the 300 dpi page, for its job's size.
+if ((!quick)) && [[ -x /usr/lib/cups/filter/imagetops ]]; then
+  pcxtoppm "$inputs/page300.pcx" | ppmtopgm | pgmtopbm -threshold >"$out/page300.pbm"
+  start=$(date +%s.%N)
+  CUPS_SERVERBIN=/usr/lib/cups /usr/lib/cups/filter/imagetops 1 user title 1 "" \
+    "$out/page300.pbm" >"$out/imagetops.ps" 2>/dev/null
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v size="$(stat -c %s "$out/imagetops.ps")" 'BEGIN {
+    printf "| page300 | imagetops (one run, from the PBM) | %.4f | | | | %.0f | |\n", e - s,
+      size / 1024 }'
+fi
 
 ((quick)) && exit 0
 
 # The targets: on the 1200 dpi page and the poster, at most 1/20 of netpbm's time and 2.5
-# times the copy's; peak memory at most 4 MB on every page, within 0.5 MB across them.
+# times the copy's; peak memory at most 4 MB on every page, within 0.5 MB across them. The
+# compressed job of the 1200 dpi page in at most 1.5 times the plain job's time, and the chain
+# with it at least 1.5 times faster than with hexadecimal data.
 awk '
   { t[$1 " " $2] = $3 }
   $2 == "monops" { if (!lo || $6 < lo) lo = $6; if ($6 > hi) hi = $6 }
@@ -182,6 +230,18 @@ awk '
       printf "%s: monops %.4f s, netpbm / 20 = %.4f s %s, 2.5 x cat = %.4f s %s\n", p, m,
         t[p " netpbm"] / 20, ok1 ? "ok" : "MISSED", 2.5 * t[p " cat"], ok2 ? "ok" : "MISSED"
       if (!ok1 || !ok2) fail = 1
+    }
+    if ("page1200 monops-g4" in t) {
+      g = t["page1200 monops-g4"]; ok5 = g <= 1.5 * t["page1200 monops"]
+      printf "page1200: monops --compress %.4f s, 1.5 x monops = %.4f s %s\n", g,
+        1.5 * t["page1200 monops"], ok5 ? "ok" : "MISSED"
+      if (!ok5) fail = 1
+    }
+    if ("page1200 chain-g4" in t) {
+      c = t["page1200 chain-g4"]; ok6 = c <= t["page1200 chain-hex"] / 1.5
+      printf "page1200: pcxtops | pstops %.4f s compressed, hex / 1.5 = %.4f s %s\n", c,
+        t["page1200 chain-hex"] / 1.5, ok6 ? "ok" : "MISSED"
+      if (!ok6) fail = 1
     }
     ok3 = hi <= 4096; ok4 = hi - lo <= 512
     printf "memory: peak %.2f MB %s, spread %.2f MB %s\n", hi / 1024, ok3 ? "ok" : "MISSED",

@@ -33,14 +33,14 @@ io::Status report_pages(io::ByteSource& input, const pcx::Pages& pages, io::Text
 // describes, its box in the header; a DCX file's pages make a document of pages whose box
 // comes at its end. Nothing is written before the first page's header has passed its checks.
 io::Status write_pages(io::ByteSource& input, const pcx::Pages& pages,
-                       const OptionRecord& options, postscript::PrologCopier& prolog,
-                       io::TextWriter& out) {
+                       const OptionRecord& options, bool compress,
+                       postscript::PrologCopier& prolog, io::TextWriter& out) {
   pcx::Image image;
   if (const io::Status status = pages.open_page(input, 0, image); !status.ok()) return status;
   postscript::Placement placement = placement_from_options(image, options);
   postscript::DocumentInfo document{static_cast<std::uint32_t>(pages.count()), placement.box};
   document.page_comments = document.box_at_end = pages.dcx();
-  postscript::PageJob job(out, {options.invert != 0, true});
+  postscript::PageJob job(out, {options.invert != 0, true, compress});
   if (const io::Status status = job.begin(prolog, document); !status.ok()) return status;
   for (std::size_t i = 0;;) {
     if (const io::Status status = job.page(input, image, placement); !status.ok()) {
@@ -58,7 +58,7 @@ io::Status write_pages(io::ByteSource& input, const pcx::Pages& pages,
 
 io::Status convert(io::ByteSource& input, const OptionRecord& options,
                    postscript::PrologCopier& prolog, io::TextWriter& out,
-                   io::TextWriter& report_out) {
+                   io::TextWriter& report_out, bool compress) {
   pcx::Pages pages;
   if (const io::Status status = pages.open(input); !status.ok()) return status;
   if (options.report != 0) {
@@ -68,7 +68,7 @@ io::Status convert(io::ByteSource& input, const OptionRecord& options,
     pcx::report_header(header, report_out);
     return {};
   }
-  return write_pages(input, pages, options, prolog, out);
+  return write_pages(input, pages, options, compress, prolog, out);
 }
 
 }  // namespace monops::cli

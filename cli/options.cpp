@@ -55,6 +55,10 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
       options_ended = true;
       continue;
     }
+    if (arg == "--compress") {
+      result.compress = true;
+      continue;
+    }
     if (arg == "--help" || arg == "--version") {
       result.action = arg == "--help" ? ScanResult::Action::kHelp : ScanResult::Action::kVersion;
       return result;

@@ -43,6 +43,7 @@ struct ScanResult {
   Action action = Action::kRun;
   std::string_view input_name;                // the last file name
   bool standard_input = false;                // the last file name is "-" after "--"
+  bool compress = false;                      // "--compress": Level 2 image data
   std::optional<std::string_view> output;     // the text of the last -o option
   std::string_view unknown;                   // the argument that stopped the scan
 };
@@ -59,6 +60,9 @@ std::string_view program_name(std::string_view argv0);
 
 // The usage text, eighteen lines.
 extern const std::string_view kUsage;
+
+// What "--help" adds to the usage text: the long options.
+extern const std::string_view kLongOptions;
 
 // The "--version" line.
 extern const std::string_view kVersionLine;

@@ -30,7 +30,7 @@ bool output_is_an_input(const std::string& output, const std::string& input, boo
 
 // Opens the input (descriptor 0 for standard input, read from where it stands) and converts
 // it into `out`, or reports on it.
-Outcome convert_file(const std::string& input_name, bool standard_input,
+Outcome convert_file(const std::string& input_name, bool standard_input, bool compress,
                      const OptionRecord& options, const postscript::Prolog& prolog,
                      io::TextWriter& out, io::Console& console) {
   const io::MessageNames names{input_name, prolog.name, {}};
@@ -41,7 +41,7 @@ Outcome convert_file(const std::string& input_name, bool standard_input,
   }
   io::ByteSource input(fd, io::CloseFd::kYes);
   postscript::PrologCopier copier(prolog);
-  const io::Status status = convert(input, options, copier, out, console.out);
+  const io::Status status = convert(input, options, copier, out, console.out, compress);
   if (!status.ok()) {
     console.error(status, names);
     return Outcome::kFailed;
@@ -71,6 +71,7 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
       return Outcome::kFailed;
     case ScanResult::Action::kHelp:
       console.out.put(kUsage);
+      console.out.put(kLongOptions);
       return Outcome::kShown;
     case ScanResult::Action::kVersion:
       console.out.put(kVersionLine);
@@ -94,7 +95,8 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return Outcome::kFailed;
   }
   if (!output_name) {
-    return convert_file(input, scan.standard_input, options, prolog, console.out, console);
+    return convert_file(input, scan.standard_input, scan.compress, options, prolog, console.out,
+                        console);
   }
 
   const int fd = io::open_for_writing(output);
@@ -105,7 +107,8 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
   }
   io::FdSink sink(fd, true);
   io::TextWriter file(sink, io::LineEnds::kCrLf, io::Writes::kBehind);
-  Outcome outcome = convert_file(input, scan.standard_input, options, prolog, file, console);
+  Outcome outcome =
+      convert_file(input, scan.standard_input, scan.compress, options, prolog, file, console);
   if (!file.close()) {
     console.error({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
     outcome = Outcome::kFailed;

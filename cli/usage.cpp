@@ -24,6 +24,11 @@ const std::string_view kUsage =
     "   at the lower left corner of the page.\n"
     "   MONOPS.PS must be in the same directory as MONOPS.EXE.\n";
 
+const std::string_view kLongOptions =
+    "   --compress  compressed image data, for PostScript Level 2 printers [off]\n"
+    "   --help      this text\n"
+    "   --version   the program's version\n";
+
 const std::string_view kVersionLine = "monops " MONOPS_VERSION "\n";
 
 }  // namespace monops::cli

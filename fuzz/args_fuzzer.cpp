@@ -33,6 +33,7 @@ struct Model {
   Action action = Action::kRun;
   std::string input_name;
   bool standard_input = false;
+  bool compress = false;
   std::optional<std::string> output;
   std::string unknown;
 };
@@ -64,6 +65,10 @@ Model model_scan(const std::vector<std::string_view>& args) {
       if (word == "help" || word == "version") {
         m.action = word == "help" ? Action::kHelp : Action::kVersion;
         return m;
+      }
+      if (word == "compress") {
+        m.compress = true;
+        continue;
       }
     }
     const unsigned char c = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
@@ -129,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(got.input_name == want.input_name, "the last file name is the input");
   require(got.standard_input == want.standard_input, "\"-\" after \"--\" is standard input");
+  require(got.compress == want.compress, "--compress asks for compressed data");
   require(got.output.has_value() == want.output.has_value() &&
               (!got.output || *got.output == *want.output),
           "the last -o names the output");

@@ -433,5 +433,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     require(out_sink.text.empty(), "only report mode writes to standard output");
   }
+
+  // The same run with compressed data: the same status, and a job never larger than the plain
+  // one, which it is byte for byte whenever it stays hexadecimal (but for its language level).
+  if (in.options.report == 0) {
+    io::StringSink compressed_sink, quiet_sink;
+    io::TextWriter compressed(compressed_sink), quiet(quiet_sink);
+    ps::PrologCopier again(ps::Prolog{"monops.ps", "found/monops.ps"},
+                           [&](const std::string&) -> std::unique_ptr<io::ByteSource> {
+                             if (in.prolog_missing) return nullptr;
+                             return std::make_unique<io::ByteSource>(in.prolog);
+                           });
+    io::ByteSource input_again(in.pcx, monops::fuzz::block_size(in.pcx));
+    const io::Status compressed_status =
+        cli::convert(input_again, options, again, compressed, quiet, true);
+    require(compressed.flush(), "memory sinks take every byte");
+    require(compressed_status.code == status.code && compressed_status.row == status.row,
+            "a compressed job ends as the plain one does");
+    if (status.ok()) {
+      require(compressed_sink.text.size() <= job_sink.text.size(),
+              "a compressed job is never larger than the plain one");
+      if (compressed_sink.text.find(" filter image") == std::string::npos) {
+        std::string plain = job_sink.text;
+        const std::size_t at = plain.find("\r\n%%LanguageLevel: 1\r\n");
+        if (at != std::string::npos) plain[at + 19] = '2';
+        require(compressed_sink.text == plain, "a job left hexadecimal is the plain one");
+      }
+    }
+  }
   return 0;
 }

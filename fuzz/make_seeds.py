@@ -125,6 +125,7 @@ ARGS = {
     "help": [b"monops", b"-x5", b"--help", b"-q"],
     "version": [b"monops", b"file", b"--version"],
     "long_unknown": [b"monops", b"--verbose", b"f"],
+    "compress": [b"monops", b"--compress", b"-x72", b"scan", b"--compressed"],
 }
 
 def bitmap(width, rows, flags=0):

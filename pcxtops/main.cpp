@@ -4,8 +4,10 @@
 //
 // Reads the PCX or DCX file (or, without one, standard input as it comes), sizes and places
 // each image on a page of the queue (turned for landscape) as the job's options ask, and writes
-// the same job monops writes, with LF line ends and no end-of-job byte (the backend ends the job). Messages go
-// to standard error as CUPS log lines. Status 0 after a complete job, 1 otherwise.
+// the same job monops writes, with LF line ends and no end-of-job byte (the backend ends the
+// job), and its image data compressed unless the queue is Level 1 (monops-compress decides
+// either way). Messages go to standard error as CUPS log lines. Status 0 after a complete job,
+// 1 otherwise.
 
 #include <cstdlib>
 #include <optional>
@@ -85,7 +87,7 @@ bool print_pages(io::ByteSource& input, const cups::PrintSettings& settings, cup
     }
     if (!job) {
       // The first page has been read and placed: only now is anything written.
-      job.emplace(out, postscript::JobSettings{settings.invert, false});
+      job.emplace(out, postscript::JobSettings{settings.invert, false, settings.compress});
       postscript::DocumentInfo document{static_cast<std::uint32_t>(pages.count()),
                                         placement.layout->box, false};
       document.page_comments = document.box_at_end = pages.dcx();

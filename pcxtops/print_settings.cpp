@@ -140,6 +140,7 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
   cupsMarkOptions(ppd.get(), options.count, options.options);
   page_from_ppd(ppdPageSize(ppd.get(), nullptr), s);
   if (ppd->landscape > 0) s.landscape = Orientation::kLandscape;
+  if (ppd->language_level < 2) s.compress = false;
   // The resolution chosen for the job, else the printer's default.
   const char* resolution = nullptr;
   if (const ppd_choice_t* chosen = ppdFindMarkedChoice(ppd.get(), "Resolution")) {
@@ -280,6 +281,16 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
     }
   }
   if (const char* value = options.get("monops-invert")) s.invert = is_true(value);
+  if (const char* value = options.get("monops-compress")) {
+    if (is_true(value)) {
+      s.compress = true;
+    } else if (std::strcmp(value, "no") == 0 || std::strcmp(value, "false") == 0 ||
+               std::strcmp(value, "off") == 0) {
+      s.compress = false;
+    } else {
+      s.notes.push_back(std::string("monops-compress=") + value + " is neither yes nor no");
+    }
+  }
   return s;
 }
 

@@ -38,6 +38,9 @@ struct PrintSettings {
   double printer_dpi = 300;        // the PPD's resolution: the dpi of a file that gives none
   double ppi = 0;                  // the ppi option: the file's dpi taken as this (0: not given)
   bool invert = false;             // the monops-invert option
+  // Compressed image data (Group 4 or run-length, through ASCII85): unless the PPD says the
+  // printer has only PostScript Level 1; the monops-compress option decides either way.
+  bool compress = true;
   std::vector<std::string> notes;  // options and PPD values that could not be used, for the log
 };
 

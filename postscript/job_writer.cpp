@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <string>
+#include <vector>
 
 #include "postscript/arith.hpp"
 
@@ -40,16 +41,20 @@ io::Status JobWriter::begin_document(PrologCopier& prolog, const DocumentInfo& d
   assert(document.pages >= 1 && "a document has a page");
   document_ = document;
   page_ = 0;
-  LineRewrite rewrites[] = {
+  std::vector<LineRewrite> rewrites = {
       {"%%BoundingBox",
        document.box_at_end ? std::string("%%BoundingBox: (atend)\n") : bounding_box_line(document.box),
-       true},
-      // Several pages: their count, and no page comment of the prolog's own (each page writes
-      // its own).
-      {"%%Pages:", "%%Pages: " + std::to_string(document.pages) + "\n"},
-      {"%%Page:", ""},
-  };
-  return prolog.copy(out_, std::span(rewrites).first(multi_page() ? 3 : 1));
+       true}};
+  if (multi_page()) {
+    // Their count, and no page comment of the prolog's own (each page writes its own).
+    rewrites.push_back({"%%Pages:", "%%Pages: " + std::to_string(document.pages) + "\n"});
+    rewrites.push_back({"%%Page:", ""});
+  }
+  if (document.language_level > 1) {
+    rewrites.push_back(
+        {"%%LanguageLevel:", "%%LanguageLevel: " + std::to_string(document.language_level) + "\n"});
+  }
+  return prolog.copy(out_, rewrites);
 }
 
 void JobWriter::begin_page(const pcx::Image& image, const Placement& placement) {
@@ -79,12 +84,12 @@ void JobWriter::begin_page(const pcx::Image& image, const Placement& placement) 
     out_.put(placement.setup);
     out_.put("\n");
   }
-  out_.put("scaleit\nimagedata\n\n");
-  encoder_.begin(image.width, image.height);
+  out_.put("scaleit\n");
+  encoder_->begin(image.width, image.height);
 }
 
 void JobWriter::end_page() {
-  encoder_.finish();
+  encoder_->finish();
   out_.put("\nshowit\n");
 }
 

@@ -237,7 +237,7 @@ TEST(CommandLine, HelpAndVersionSucceed) {
   Workspace ws;
   const RunResult help = ws.run({"-x5", "--help", "-q", "missing"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, kUsageText);
+  EXPECT_EQ(help.out, golden("help.txt"));
   EXPECT_EQ(help.err, "");
   const RunResult version = ws.run({"--version", "-q"});
   EXPECT_EQ(version.status, 0);

@@ -13,9 +13,11 @@ TEST(Golden, UsageText) {
   const RunResult asked = ws.run({"-?"});
   EXPECT_EQ(asked.status, 1);
   EXPECT_EQ(asked.out, golden("usage.txt"));
+  // --help adds the long options to the same text.
   const RunResult help = ws.run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, golden("usage.txt"));
+  EXPECT_EQ(help.out, golden("help.txt"));
+  EXPECT_EQ(help.out.substr(0, asked.out.size()), asked.out);
 }
 
 // A 12 x 2 image whose rows begin 0xFF and 0x0F, placed at 72 72 points.

@@ -74,6 +74,10 @@ expect 0 run reversed.dcx
 expect 1 run -d pages.dcx
 expect 1 run cut.dcx
 expect 1 "${memcheck[@]}" "$binary" -- - < <(cat reversed.dcx) >/dev/null
+expect 0 run --compress sample                                # Group 4, kept and written
+expect 0 run --compress -- - < sample.pcx                     # standard input, read twice
+expect 1 run --compress cut                                   # fails as the plain job does
+expect 1 run --compress -o/dev/full sample
 expect 1 run cut
 expect 1 run zero_line
 expect 1 run wide

@@ -151,6 +151,23 @@ TEST_F(RealCupsd, PrintsPcxFilesStopsCutOnesAndLeavesOtherTypesAlone) {
 // The same turned jobs on a PostScript queue (pstops turns the page) and on a driverless raster
 // queue (pdftopdf turns it, gstoraster makes PWG raster): both print the picture alike, where
 // the turned page puts it and the right way round.
+// The queue's PPD says Level 3: the job's image data is compressed, and the backend's file
+// draws the same page as the hexadecimal job that monops-compress=no asks for.
+TEST_F(RealCupsd, PrintsCompressedAndHexadecimalJobsAlike) {
+  test::write_file(tree_.path("scan.pcx"), test::read_file(render::corpus_dir() + "/" + kFile));
+  for (const bool compressed : {true, false}) {
+    SCOPED_TRACE(compressed ? "compressed" : "monops-compress=no");
+    const std::vector<std::string> options =
+        compressed ? std::vector<std::string>{} : std::vector<std::string>{"monops-compress=no"};
+    const int job = print(tree_.path("scan.pcx"), std::nullopt, "office", options);
+    EXPECT_NE(job_log(job).find("Job completed."), std::string::npos) << job_log(job);
+    ASSERT_TRUE(test::file_exists(tree_.path("out/job.ps")));
+    const std::string out = test::read_file(tree_.path("out/job.ps"));
+    EXPECT_EQ(out.find("/CCITTFaxDecode filter image") != std::string::npos, compressed);
+    expect_text_page(compressed ? "compressed" : "hexadecimal");
+  }
+}
+
 TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
   const test::RunResult added =
       run(MONOPS_LPADMIN,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "corpus.hpp"
 #include "cups_sandbox.hpp"
@@ -188,6 +189,45 @@ TEST(Cupsfilter, TruncatedFileFailsWithAnErrorLine) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("ERROR: pcxtops: Unable to read row "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" from 'Quarterly scan'.\n"), std::string::npos) << "named by its title";
+}
+
+// The job's image data is compressed on a queue whose PPD says Level 2 or above, and
+// hexadecimal on a Level 1 queue, unless monops-compress says otherwise; the page that comes
+// out of pstops is the same every way.
+TEST(Cupsfilter, CompressedDataPrintsTheSamePage) {
+  MONOPS_NEED_CUPSFILTER();
+  struct Queue {
+    const char* name;
+    std::vector<std::string> options;
+    const char* ppd;
+    bool compressed;
+  };
+  const Queue kCases[] = {
+      {"level 3 queue", {}, "generic-ps.ppd", true},
+      {"level 3, monops-compress=no", {"monops-compress=no"}, "generic-ps.ppd", false},
+      {"level 1 queue", {}, "generic-ps-level1.ppd", false},
+      {"level 1, monops-compress=yes", {"monops-compress=yes"}, "generic-ps-level1.ppd", true},
+  };
+  CupsTree tree;
+  put(tree, "text_r300.gs-pcxmono-r300.pcx", "scan");
+  std::optional<render::Bitmap> first;
+  for (const Queue& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const test::RunResult r =
+        tree.cupsfilter("scan", c.options, "application/vnd.cups-postscript", {}, c.ppd);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("/CCITTFaxDecode filter image") != std::string::npos, c.compressed);
+    EXPECT_EQ(r.out.find("%%LanguageLevel: 2") != std::string::npos, c.compressed);
+    test::write_file(tree.path("job.ps"), r.out);
+    std::string error;
+    auto drawn = render::render_fixed(tree.path(""), {"job.ps", 300, 2550, 3300}, error);
+    ASSERT_TRUE(drawn) << error;
+    if (!first) {
+      first = std::move(drawn);
+      continue;
+    }
+    EXPECT_TRUE(drawn->pixels == first->pixels) << "not the page of the first case";
+  }
 }
 
 }  // namespace

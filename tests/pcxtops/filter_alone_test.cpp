@@ -19,7 +19,8 @@ TEST(FilterAlone, WritesTheShippedPrologWithNoFileBesideIt) {
   test::write_file(work / "scan",
                    test::read_file(render::corpus_dir() + "/text_r72.gs-pcxmono-r72.pcx"));
 
-  const test::RunResult r = run(filter, {"1", "user", "title", "1", "", work / "scan"}, work.path());
+  const test::RunResult r =
+      run(filter, {"1", "user", "title", "1", "monops-compress=no", work / "scan"}, work.path());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string prolog = test::read_file(MONOPS_PROLOG_SOURCE);
   const std::size_t box = prolog.find("\n%%BoundingBox") + 1;

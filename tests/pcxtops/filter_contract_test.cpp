@@ -56,6 +56,10 @@ struct Filter {
 // definitions, the rows, and the trailer without 0x04.
 std::string expected_job() {
   std::string job = read_file(MONOPS_PROLOG_SOURCE);
+  // The test printer is Level 3: the job may carry compressed data and says so, though an
+  // image this small stays hexadecimal.
+  const std::size_t level = job.find("%%LanguageLevel: 1\n");
+  job.replace(level, 19, "%%LanguageLevel: 2\n");
   const std::size_t box = job.find("%%BoundingBox");
   job.replace(box, job.find('\n', box) + 1 - box, "%%BoundingBox: 298 392 314 400\n");
   job +=

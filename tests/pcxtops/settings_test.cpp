@@ -280,5 +280,41 @@ TEST(ReadSettings, UnusablePagesOfAPpd) {
   }
 }
 
+// Compressed image data unless the PPD says Level 1; the job's monops-compress decides either
+// way, and a value that is neither yes nor no leaves the PPD's choice with a note.
+TEST(ReadSettings, CompressionByLanguageLevelAndOption) {
+  test::TempDir dir1, dir2;
+  const std::string level1 = ppd_with(dir1, "*LanguageLevel:", "*LanguageLevel: \"1\"");
+  const std::string level2 = ppd_with(dir2, "*LanguageLevel:", "*LanguageLevel: \"2\"");
+  struct Case {
+    const char* options;
+    const char* ppd;
+    bool compress;
+    std::size_t notes;
+  };
+  const Case kCases[] = {
+      {"", nullptr, true, 0},
+      {"", kPpd.c_str(), true, 0},  // Level 3
+      {"", level2.c_str(), true, 0},
+      {"", level1.c_str(), false, 0},
+      {"monops-compress=yes", level1.c_str(), true, 0},
+      {"monops-compress", level1.c_str(), true, 0},
+      {"monops-compress=no", nullptr, false, 0},
+      {"monops-compress=off", kPpd.c_str(), false, 0},
+      {"monops-compress=false", kPpd.c_str(), false, 0},
+      {"monops-compress=maybe", level1.c_str(), false, 1},
+      {"monops-compress=maybe", kPpd.c_str(), true, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.options) + (c.ppd ? std::string(" with ") + c.ppd : ""));
+    const PrintSettings s = read_settings(c.options, c.ppd);
+    EXPECT_EQ(s.compress, c.compress);
+    ASSERT_EQ(s.notes.size(), c.notes);
+    if (c.notes != 0) {
+      EXPECT_EQ(s.notes[0], "monops-compress=maybe is neither yes nor no");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace monops::cups

@@ -81,10 +81,12 @@ TEST(DcxRender, EachPageShowsItsPicture) {
   dcx.replace(last + 12, 4, std::string(4, '\0'));
   test::write_file(dir / "fax.dcx", dcx);
 
-  for (const bool invert : {false, true}) {
-    SCOPED_TRACE(invert ? "-i" : "defaults");
-    std::vector<std::string> options;
-    if (invert) options.push_back("-i");
+  // Plain, inverted, and with each page's data compressed as it is chosen for that page.
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"-i"},
+        std::vector<std::string>{"--compress"}, std::vector<std::string>{"--compress", "-i"}}) {
+    const bool invert = !options.empty() && options.back() == "-i";
+    SCOPED_TRACE(options.empty() ? "defaults" : options.front() + " " + options.back());
     ASSERT_EQ(convert_into(dir.path(), "fax.dcx", options, dir / "job.ps"), "");
     const std::string job = test::read_file(dir / "job.ps");
     EXPECT_NE(job.find("%%Pages: 3\r\n"), std::string::npos);

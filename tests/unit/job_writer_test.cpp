@@ -41,7 +41,7 @@ pcx::Image image(std::uint16_t width, std::uint16_t height) {
 std::string definitions(int width, int height) {
   return "/bmap_wid " + std::to_string(width) + " def\n/bmap_hgt " + std::to_string(height) +
          " def\n/bpp 1 def\n/res 72 def\n\n/x 0 def\n/y 0 def\n\n/scy 100 100 div def\n"
-         "/scx 100 100 div def\n/scg 100 100 div def\n\nscaleit\nimagedata\n\n";
+         "/scx 100 100 div def\n/scg 100 100 div def\n\nscaleit\n";
 }
 
 struct Job {
@@ -56,9 +56,12 @@ struct Job {
                         return std::make_unique<io::ByteSource>(test::bytes_of(prolog));
                       }};
 
+  int language_level = 1;
+
   // Writes pages of the given images, each with its rows.
   std::string write(const std::vector<pcx::Image>& pages, const BoundingBox& box, bool eoj) {
-    const DocumentInfo document{static_cast<std::uint32_t>(pages.size()), box, eoj};
+    DocumentInfo document{static_cast<std::uint32_t>(pages.size()), box, eoj};
+    document.language_level = language_level;
     EXPECT_TRUE(writer.begin_document(copier, document).ok());
     std::int64_t edge = 10;
     for (const pcx::Image& page : pages) {
@@ -97,6 +100,21 @@ TEST(JobWriter, SeveralPagesGetTheirOwnComments) {
                 "%%Page: 2 2\n%%PageBoundingBox: 0 0 20 20\n" + definitions(16, 3) +
                 "<begin 16x3>\n<row 2>\n<row 2>\n<row 2>\n<finish>\n\nshowit\n"
                 "%%Trailer\n%%EOF\n");
+}
+
+// Data a Level 2 printer decodes: the prolog's language level is raised, its first such line
+// only, and a prolog without one is written as it is.
+TEST(JobWriter, LanguageLevelTwoRewritesThePrologsLevel) {
+  Job job;
+  job.language_level = 2;
+  job.prolog = "%!PS-Adobe-3.0\n%%LanguageLevel: 1\n%%BoundingBox: 0 0 1 1\n%%LanguageLevel: 1\n";
+  EXPECT_EQ(job.write({image(8, 1)}, {0, 0, 8, 1}, false),
+            "%!PS-Adobe-3.0\n%%LanguageLevel: 2\n%%BoundingBox: 0 0 8 1\n%%LanguageLevel: 1\n" +
+                definitions(8, 1) + "<begin 8x1>\n<row 1>\n<finish>\n\nshowit\n");
+  Job plain;
+  plain.prolog = job.prolog;
+  EXPECT_EQ(plain.write({image(8, 1)}, {0, 0, 8, 1}, false).substr(0, 38),
+            "%!PS-Adobe-3.0\n%%LanguageLevel: 1\n%%Bo");
 }
 
 TEST(JobWriter, PrologFailuresStopTheDocument) {

@@ -11,7 +11,8 @@ class HexRowEncoder final : public RowEncoder {
  public:
   explicit HexRowEncoder(io::TextWriter& out) : out_(out) {}
 
-  void begin(std::uint16_t, std::uint16_t) override {}
+  // The prolog's imagedata, which reads the rows after an empty line.
+  void begin(std::uint16_t, std::uint16_t) override { out_.put("imagedata\n\n"); }
   // Each byte of `bytes` as two upper-case hexadecimal digits, then the writer's line end.
   void row(std::span<const std::uint8_t> bytes) override;
   void finish() override {}

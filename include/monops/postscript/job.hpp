@@ -1,8 +1,12 @@
 #pragma once
 
 // The job of one opened PCX image: the prolog, the page placed as the front end decided, its
-// rows decoded from the byte source and drawn as hexadecimal data. The front end has opened
-// and checked the image (pcx/image.hpp) and placed it; this writes, and reports how it ended.
+// rows decoded from the byte source and drawn as hexadecimal data (or compressed data). The front
+// end has opened and checked the image (pcx/image.hpp) and placed it; this writes, and reports how
+// it ended.
+
+#include <cstddef>
+#include <memory>
 
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
@@ -18,13 +22,19 @@ namespace monops::postscript {
 struct JobSettings {
   bool invert = false;          // complement the image's bits (after the palette's reading)
   bool end_of_job_byte = true;  // end with 0x04, for a printer on a serial line
+  // Image data a Level 2 printer decodes (Group 4 or run-length) wherever it makes the job
+  // smaller than hexadecimal data would; otherwise, and when false, hexadecimal data.
+  bool compress = false;
+  // The most Group 4 text kept from the pass that measures it (postscript/data_choice.hpp).
+  std::size_t max_kept_text = std::size_t{1} << 20;
 };
 
 // Decodes the rows of `image` from `input` (standing at its first row) and hands each to
 // `job`, read the way the job draws them: bit 1 white, unless the palette says otherwise, and
 // `invert` turns whichever reading over. kShortRow or kZeroLengthLine at the first row that
 // fails, with its number and the height; the rows before it have been handed on.
-io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool invert, JobWriter& job);
+io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool invert,
+                      RowEncoder& rows);
 
 // A job written page by page, as the front end opens and places each one: the document, then
 // its pages (each image's rows decoded from the byte source and drawn), then the end. Which
@@ -32,21 +42,27 @@ io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool inver
 class PageJob {
  public:
   PageJob(io::TextWriter& out, const JobSettings& settings)
-      : settings_(settings), hex_(out), writer_(out, hex_) {}
+      : out_(out), settings_(settings), hex_(out), writer_(out, hex_) {}
 
-  // The prolog with the document's comments: its statuses.
-  io::Status begin(PrologCopier& prolog, const DocumentInfo& document) {
+  // The prolog with the document's comments: its statuses. A job whose pages may carry
+  // compressed data says LanguageLevel 2.
+  io::Status begin(PrologCopier& prolog, DocumentInfo document) {
+    if (settings_.compress) document.language_level = 2;
     return writer_.begin_document(prolog, document);
   }
   // One whole page of `image`, whose header `input` has just been read: write_rows' statuses
-  // (the page is then left unfinished).
+  // (the page is then left unfinished). With settings.compress, the page's data are the
+  // smallest of Group 4, run-length and hexadecimal data that can be known before the page is
+  // written.
   io::Status page(io::ByteSource& input, const pcx::Image& image, const Placement& placement);
   // After the last page.
   void end() { writer_.end_document(); }
 
  private:
+  io::TextWriter& out_;
   JobSettings settings_;
   HexRowEncoder hex_;
+  std::unique_ptr<RowEncoder> page_encoder_;  // the page's compressed data, if any
   JobWriter writer_;
 };
 

@@ -31,6 +31,9 @@ struct DocumentInfo {
   // The box is not known before the pages are: the header says "(atend)" and the trailer
   // gives the box that holds every page written (`box` is not used).
   bool box_at_end = false;
+  // The PostScript language level the pages need: 2 for image data that the printer decodes
+  // (filtered_encoder.hpp); the prolog's own says 1.
+  int language_level = 1;
 };
 
 // "%%BoundingBox: left bottom right top" and a line feed, as the prolog's line is rewritten.
@@ -39,7 +42,9 @@ std::string bounding_box_line(const BoundingBox& box);
 class JobWriter {
  public:
   // Writes to `out`, each page's rows through `encoder`.
-  JobWriter(io::TextWriter& out, RowEncoder& encoder) : out_(out), encoder_(encoder) {}
+  JobWriter(io::TextWriter& out, RowEncoder& encoder) : out_(out), encoder_(&encoder) {}
+  // The encoder of the pages begun from now on.
+  void set_encoder(RowEncoder& encoder) { encoder_ = &encoder; }
 
   // Copies the prolog with the document's comments: its statuses (nothing else is written
   // after a failure).
@@ -48,7 +53,7 @@ class JobWriter {
   // placement's setup if it has one.
   void begin_page(const pcx::Image& image, const Placement& placement);
   // The page's next row (row_bytes bytes of it, already read the way the job draws them).
-  void row(std::span<const std::uint8_t> bytes) { encoder_.row(bytes); }
+  void row(std::span<const std::uint8_t> bytes) { encoder_->row(bytes); }
   // After the page's last row: the call that prints it.
   void end_page();
   // After the last page: the trailer of a multi-page job, and the end-of-job byte.
@@ -58,7 +63,7 @@ class JobWriter {
   bool multi_page() const { return document_.pages > 1 || document_.page_comments; }
 
   io::TextWriter& out_;
-  RowEncoder& encoder_;
+  RowEncoder* encoder_;
   DocumentInfo document_;
   std::uint32_t page_ = 0;  // pages begun
   BoundingBox pages_box_{};  // holds every page begun

@@ -11,7 +11,8 @@ namespace monops::postscript {
 class RowEncoder {
  public:
   virtual ~RowEncoder() = default;
-  // Starts the data of an image of `width` x `height` pixels.
+  // Starts the data of an image of `width` x `height` pixels, placed by the prolog's
+  // scaleit: writes the call that draws it, which reads the data that follows.
   virtual void begin(std::uint16_t width, std::uint16_t height) = 0;
   // Encodes the next row: its bytes, the leftmost pixel in the high bit of the first.
   virtual void row(std::span<const std::uint8_t> bytes) = 0;

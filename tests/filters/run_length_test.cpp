@@ -1,0 +1,101 @@
+// The run-length encoder against a plain RunLengthDecode reader, and its bound on the size.
+
+#include "postscript/filters/run_length.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+
+namespace monops::filters_test {
+namespace {
+
+using postscript::filters::max_run_length_size;
+using postscript::filters::RunLengthEncoder;
+
+// RunLengthDecode's reading of `data`, written from the format's rules; none when the data is
+// cut short, or anything follows the end-of-data byte.
+std::optional<std::string> decode_run_length(const std::string& data) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < data.size()) {
+    const auto length = static_cast<std::uint8_t>(data[at++]);
+    if (length == 128) return at == data.size() ? std::optional(out) : std::nullopt;
+    if (length < 128) {
+      if (data.size() - at < std::size_t{length} + 1) return std::nullopt;
+      out.append(data, at, std::size_t{length} + 1);
+      at += std::size_t{length} + 1;
+    } else {
+      if (at == data.size()) return std::nullopt;
+      out.append(257 - std::size_t{length}, data[at++]);
+    }
+  }
+  return std::nullopt;  // no end-of-data byte
+}
+
+std::string encode(const std::string& bytes, std::size_t piece) {
+  io::StringSink sink;
+  RunLengthEncoder encoder(sink);
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    EXPECT_TRUE(encoder.write({bytes.data() + at, std::min(piece, bytes.size() - at)}));
+  }
+  EXPECT_TRUE(encoder.finish());
+  return sink.text;
+}
+
+TEST(RunLength, DecodesToItsInputWithinTheBound) {
+  std::mt19937 rng(7);
+  auto random = [&](std::size_t n, unsigned values) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(rng() % values);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"empty", ""},
+      {"one byte", "A"},
+      {"two equal", "AA"},
+      {"three equal", "AAA"},
+      {"a run of 128", std::string(128, 'x')},
+      {"a run of 129", std::string(129, 'x')},
+      {"a run of 300", std::string(300, '\xFF')},
+      {"literals of 127, 128, 129",
+       random(127, 256) + "\1" + random(128, 256) + "\2" + random(129, 256)},
+      {"pairs between literals", "AABAABAAB" + std::string(2, 'C') + "D"},
+      {"run after 126 literals",
+       std::string(126, '\0').replace(0, 126, random(126, 256)) + std::string(5, 'r')},
+      {"few values (short runs)", random(5000, 2)},
+      {"rows of a page", std::string(1000, '\xFF') + random(300, 256) + std::string(700, '\0')},
+      {"noise", random(10000, 256)},
+  };
+  for (const Case& c : kCases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+      const std::string coded = encode(c.bytes, piece);
+      EXPECT_EQ(decode_run_length(coded), c.bytes);
+      EXPECT_LE(coded.size(), max_run_length_size(c.bytes.size()));
+    }
+  }
+  // Runs are coded as runs: a long run costs two bytes a 128.
+  EXPECT_EQ(encode(std::string(1280, 'x'), 4096).size(), 21u);
+}
+
+// A sink that takes nothing: the encoder reports it.
+class RefusingSink final : public io::Sink {
+ public:
+  bool write(std::span<const char>) override { return false; }
+};
+
+TEST(RunLength, ReportsAFailedWrite) {
+  RefusingSink sink;
+  RunLengthEncoder encoder(sink);
+  EXPECT_TRUE(encoder.write({"abc", 3}));  // held, not yet written
+  EXPECT_FALSE(encoder.finish());
+}
+
+}  // namespace
+}  // namespace monops::filters_test

@@ -1,0 +1,203 @@
+// The choice of a compressed job's image data: Group 4 where it is smaller, run-length data
+// where Group 4 grows (a dither) or the input can be read only once, hexadecimal data where
+// neither is smaller; never a job larger than the plain one.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ascii85_reference.hpp"
+#include "bytes.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/postscript/job.hpp"
+#include "monops/postscript/prolog.hpp"
+#include "pcx_builder.hpp"
+
+namespace monops::postscript {
+namespace {
+
+using Rows = std::vector<std::vector<std::uint8_t>>;
+
+std::string pcx_of(std::uint16_t width, const Rows& rows) {
+  test::PcxFields f;
+  f.xmax = static_cast<std::uint16_t>(width - 1);
+  f.ymax = static_cast<std::uint16_t>(rows.size() - 1);
+  f.bytes_per_line = static_cast<std::uint16_t>(rows.empty() ? 0 : rows[0].size());
+  return test::pcx_file(f, test::encode_rows(rows));
+}
+
+// A page of text, roughly: white with a few black bars.
+Rows sparse(std::size_t row_bytes, std::size_t height) {
+  Rows rows(height, std::vector<std::uint8_t>(row_bytes, 0xFF));
+  for (std::size_t y = 10; y < height; y += 16) {
+    for (std::size_t x = 2; x + 3 < row_bytes; x += 9) rows[y][x] = rows[y][x + 1] = 0x00;
+  }
+  return rows;
+}
+
+// One-pixel checks: every pixel changes colour, along the row and down the column.
+Rows checks(std::size_t row_bytes, std::size_t height) {
+  Rows rows(height, std::vector<std::uint8_t>(row_bytes));
+  for (std::size_t y = 0; y < height; ++y) {
+    for (std::uint8_t& b : rows[y]) b = y % 2 ? 0x55 : 0xAA;
+  }
+  return rows;
+}
+
+struct Written {
+  io::Status status;
+  std::string job;
+};
+
+Written write(io::ByteSource& input, const JobSettings& settings) {
+  io::StringSink sink;
+  io::TextWriter out(sink);
+  pcx::Image image;
+  Written w;
+  w.status = pcx::open_image(input, image);
+  if (w.status.ok()) {
+    PrologCopier prolog(Prolog::builtin());
+    const Placement placement{"300", "0", "0", "100", "100", "100", {0, 0, 1, 1}};
+    w.status = write_job(input, image, placement, settings, prolog, out);
+  }
+  out.flush();
+  w.job = sink.text;
+  return w;
+}
+
+Written write(const std::string& pcx, bool compress, std::size_t max_kept = std::size_t{1} << 20) {
+  io::ByteSource input(test::bytes_of(pcx));  // memory held whole: it can be read twice
+  JobSettings settings;
+  settings.compress = compress;
+  settings.max_kept_text = max_kept;
+  return write(input, settings);
+}
+
+enum class Data { kHex, kGroup4, kRunLength };
+
+Data data_of(const std::string& job) {
+  if (job.find("/CCITTFaxDecode filter image") != std::string::npos) return Data::kGroup4;
+  if (job.find("/RunLengthDecode filter image") != std::string::npos) return Data::kRunLength;
+  return Data::kHex;
+}
+
+// A job asked for compressed data says LanguageLevel 2 whatever its data: as the plain job
+// reads with that one line changed.
+std::string as_level2(std::string job) {
+  const std::size_t at = job.find("%%LanguageLevel: 1\r\n");
+  if (at != std::string::npos) job.replace(at, 18, "%%LanguageLevel: 2");
+  return job;
+}
+
+// The ASCII85 text between the drawing code and the end of the page.
+std::string data_text(const std::string& job) {
+  const std::size_t from = job.find("} exec\r\n") + 8;
+  const std::size_t to = job.find("~>\r\n", from) + 4;
+  return job.substr(from, to - from);
+}
+
+TEST(CompressedJob, ChoosesTheSmallestDataKnownBeforeWriting) {
+  struct Case {
+    const char* name;
+    std::uint16_t width;
+    Rows rows;
+    Data want;
+  };
+  const Case kCases[] = {
+      {"text page", 800, sparse(100, 300), Data::kGroup4},
+      {"one-pixel checks", 800, checks(100, 300), Data::kRunLength},
+      // The drawing code alone is larger than the rows as hexadecimal digits.
+      {"one pixel", 1, {{0x00}}, Data::kHex},
+      {"no columns", 0, Rows(3, std::vector<std::uint8_t>(1)), Data::kHex},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string pcx = pcx_of(c.width, c.rows);
+    const Written plain = write(pcx, false);
+    const Written compressed = write(pcx, true);
+    ASSERT_TRUE(plain.status.ok());
+    ASSERT_TRUE(compressed.status.ok());
+    EXPECT_EQ(data_of(compressed.job), c.want);
+    EXPECT_LE(compressed.job.size(), plain.job.size());
+    EXPECT_NE(compressed.job.find("\r\n%%LanguageLevel: 2\r\n"), std::string::npos);
+    if (c.want == Data::kHex) {
+      EXPECT_EQ(compressed.job, as_level2(plain.job));
+      continue;
+    }
+    EXPECT_LT(compressed.job.size(), plain.job.size());
+    EXPECT_EQ(test::check_ascii85_lines(data_text(compressed.job), "\r\n", 75), "");
+    EXPECT_TRUE(compressed.job.ends_with("~>\r\n\r\nshowit\r\n\x04"));
+  }
+}
+
+// Run-length data decodes to the rows, complemented as the job draws them (bit 1 white).
+TEST(CompressedJob, RunLengthDataHoldsTheRows) {
+  const Rows rows = checks(100, 300);
+  const Written w = write(pcx_of(800, rows), true);
+  ASSERT_EQ(data_of(w.job), Data::kRunLength);
+  std::string error;
+  const auto coded = test::decode_ascii85(data_text(w.job), error);
+  ASSERT_TRUE(coded) << error;
+  std::string want;
+  for (const auto& row : rows) {
+    for (const std::uint8_t b : row) want += static_cast<char>(b);
+  }
+  std::string have;
+  for (std::size_t at = 0; at < coded->size();) {
+    const std::uint8_t length = (*coded)[at++];
+    if (length == 128) break;
+    if (length < 128) {
+      have.append(reinterpret_cast<const char*>(coded->data()) + at, length + 1u);
+      at += length + 1u;
+    } else {
+      have.append(257u - length, static_cast<char>((*coded)[at++]));
+    }
+  }
+  EXPECT_EQ(have, want);
+}
+
+// Group 4 text too large to keep is coded again as the rows are read the second time: the
+// same job.
+TEST(CompressedJob, GroupFourKeptOrCodedAgainIsTheSameJob) {
+  const std::string pcx = pcx_of(800, sparse(100, 300));
+  const Written kept = write(pcx, true);
+  const Written again = write(pcx, true, 0);
+  ASSERT_EQ(data_of(kept.job), Data::kGroup4);
+  EXPECT_EQ(again.job, kept.job);
+}
+
+// A row that fails while Group 4 is measured: the plain job, as far as it gets, and its status.
+TEST(CompressedJob, AShortRowFailsAsThePlainJobDoes) {
+  std::string pcx = pcx_of(800, sparse(100, 300));
+  pcx.resize(pcx.size() - 40);
+  const Written plain = write(pcx, false);
+  const Written compressed = write(pcx, true);
+  EXPECT_EQ(plain.status.code, io::StatusCode::kShortRow);
+  EXPECT_EQ(compressed.status.code, plain.status.code);
+  EXPECT_EQ(compressed.status.row, plain.status.row);
+  EXPECT_EQ(compressed.job, as_level2(plain.job));
+}
+
+// A pipe cannot be read twice: run-length data, whose largest size is known beforehand.
+TEST(CompressedJob, APipeGetsRunLengthData) {
+  const std::string pcx = pcx_of(800, sparse(100, 300));
+  ASSERT_LT(pcx.size(), 65536u) << "the pipe must hold the whole file";
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], pcx.data(), pcx.size()), static_cast<ssize_t>(pcx.size()));
+  ::close(fds[1]);
+  io::ByteSource input(fds[0]);
+  JobSettings settings;
+  settings.compress = true;
+  const Written w = write(input, settings);
+  ASSERT_TRUE(w.status.ok());
+  EXPECT_EQ(data_of(w.job), Data::kRunLength);
+  EXPECT_LT(w.job.size(), write(pcx, false).job.size());
+}
+
+}  // namespace
+}  // namespace monops::postscript
