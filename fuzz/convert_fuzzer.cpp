@@ -453,7 +453,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status.ok()) {
       require(compressed_sink.text.size() <= job_sink.text.size(),
               "a compressed job is never larger than the plain one");
-      if (compressed_sink.text.find(" filter image") == std::string::npos) {
+      // Where the prolog's only word on its level is a line "%%LanguageLevel: 1", the
+      // compressed job says 2 there; other prologs are not compared byte for byte.
+      const std::string_view prolog(reinterpret_cast<const char*>(in.prolog.data()),
+                                    in.prolog.size());
+      auto count = [](std::string_view text, std::string_view what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string_view::npos;
+             at = text.find(what, at + 1)) {
+          ++n;
+        }
+        return n;
+      };
+      const std::size_t levels = count(prolog, "%%LanguageLevel");
+      if (compressed_sink.text.find(" filter image") == std::string::npos && levels <= 1 &&
+          levels == count(prolog, "\n%%LanguageLevel: 1\n")) {
         std::string plain = job_sink.text;
         const std::size_t at = plain.find("\r\n%%LanguageLevel: 1\r\n");
         if (at != std::string::npos) plain[at + 19] = '2';

@@ -51,8 +51,9 @@ io::Status JobWriter::begin_document(PrologCopier& prolog, const DocumentInfo& d
     rewrites.push_back({"%%Page:", ""});
   }
   if (document.language_level > 1) {
-    rewrites.push_back(
-        {"%%LanguageLevel:", "%%LanguageLevel: " + std::to_string(document.language_level) + "\n"});
+    // A prolog that says Level 1 is raised; one that says more keeps its word.
+    rewrites.push_back({"%%LanguageLevel: 1",
+                        "%%LanguageLevel: " + std::to_string(document.language_level) + "\n"});
   }
   return prolog.copy(out_, rewrites);
 }
