@@ -17,19 +17,23 @@ bool RunLengthEncoder::write(std::span<const char> bytes) {
       }
       continue;
     }
-    if (run_count_ >= 3) {
-      put_literal();
-      put_run();
-    } else {
-      for (; run_count_ != 0; --run_count_) {
-        literal_[literal_count_++] = run_byte_;
-        if (literal_count_ == kMaxBlock) put_literal();
-      }
-    }
+    put_pending();
     run_byte_ = byte;
     run_count_ = 1;
   }
   return !failed_;
+}
+
+void RunLengthEncoder::put_pending() {
+  if (run_count_ >= 3) {
+    put_literal();
+    put_run();
+    return;
+  }
+  for (; run_count_ != 0; --run_count_) {
+    literal_[literal_count_++] = run_byte_;
+    if (literal_count_ == kMaxBlock) put_literal();
+  }
 }
 
 void RunLengthEncoder::put_literal() {
@@ -53,15 +57,7 @@ void RunLengthEncoder::put(const std::uint8_t* bytes, std::size_t n) {
 }
 
 bool RunLengthEncoder::finish() {
-  if (run_count_ >= 3) {
-    put_literal();
-    put_run();
-  } else {
-    for (; run_count_ != 0; --run_count_) {
-      literal_[literal_count_++] = run_byte_;
-      if (literal_count_ == kMaxBlock) put_literal();
-    }
-  }
+  put_pending();
   put_literal();
   const std::uint8_t end = 128;
   put(&end, 1);

@@ -29,6 +29,8 @@ class RunLengthEncoder final : public io::Sink {
  private:
   static constexpr std::size_t kMaxBlock = 128;  // bytes a length byte can stand for
 
+  // The pending equal bytes: a run of their own when three or more, else into the literal.
+  void put_pending();
   void put_literal();
   void put_run();
   void put(const std::uint8_t* bytes, std::size_t n);
