@@ -97,7 +97,6 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
   const std::uint64_t code = code_size(Compression::kGroup4, image, line_end);
   const std::uint64_t limit = hex > code ? hex - code : 0;
   KeepingSink kept(static_cast<std::size_t>(std::min<std::uint64_t>(limit, max_kept_text)));
-  bool group4 = true;
   io::Status status;
   {
     CompressedData data(kept, Compression::kGroup4, image.width, line_end);
@@ -107,24 +106,17 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
     });
     static_cast<void>(data.finish());
   }
-  group4 = status.ok() && kept.count < limit;
-  if (!input.seek(*start)) {
-    // The file could not be read again: only the kept text can still be written.
-    if (group4 && kept.kept()) {
-      choice.compression = Compression::kGroup4;
-      choice.text = std::move(kept.text);
-      choice.coded = true;
-    }
-    return choice;
-  }
-  if (!status.ok()) return choice;
-  if (group4) {
+  const bool group4 = status.ok() && kept.count < limit;
+  // Group 4 is written from the kept text, or coded again once the file has been read again;
+  // a file that cannot be read again leaves only the kept text, or hexadecimal data.
+  const bool reread = input.seek(*start);
+  if (group4 && (kept.kept() || reread)) {
     choice.compression = Compression::kGroup4;
     if (kept.kept()) {
       choice.text = std::move(kept.text);
       choice.coded = true;
     }
-  } else if (run_length) {
+  } else if (reread && status.ok() && run_length) {
     choice.compression = Compression::kRunLength;
   }
   return choice;
