@@ -38,9 +38,8 @@ io::Status write_pages(io::ByteSource& input, const pcx::Pages& pages,
   pcx::Image image;
   if (const io::Status status = pages.open_page(input, 0, image); !status.ok()) return status;
   postscript::Placement placement = placement_from_options(image, options);
-  postscript::DocumentInfo document{static_cast<std::uint32_t>(pages.count()), placement.box};
-  document.page_comments = document.box_at_end = pages.dcx();
   postscript::PageJob job(out, {options.invert != 0, true, compress});
+  const postscript::DocumentInfo document = postscript::document_of(pages, placement.box, true);
   if (const io::Status status = job.begin(prolog, document); !status.ok()) return status;
   for (std::size_t i = 0;;) {
     if (const io::Status status = job.page(input, image, placement); !status.ok()) {

@@ -88,10 +88,7 @@ bool print_pages(io::ByteSource& input, const cups::PrintSettings& settings, cup
     if (!job) {
       // The first page has been read and placed: only now is anything written.
       job.emplace(out, postscript::JobSettings{settings.invert, false, settings.compress});
-      postscript::DocumentInfo document{static_cast<std::uint32_t>(pages.count()),
-                                        placement.layout->box, false};
-      document.page_comments = document.box_at_end = pages.dcx();
-      status = job->begin(prolog, document);
+      status = job->begin(prolog, postscript::document_of(pages, placement.layout->box, false));
       if (!status.ok()) break;
     }
     status = pages.of_page(i, job->page(input, image, *placement.layout));

@@ -12,6 +12,7 @@
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
+#include "monops/pcx/pages.hpp"
 #include "monops/postscript/image_placement.hpp"
 #include "monops/postscript/hex_encoder.hpp"
 #include "monops/postscript/job_writer.hpp"
@@ -35,6 +36,16 @@ struct JobSettings {
 // fails, with its number and the height; the rows before it have been handed on.
 io::Status write_rows(io::ByteSource& input, const pcx::Image& image, bool invert,
                       RowEncoder& rows);
+
+// The document of `pages`, the first page's box in its header: a PCX file's one page makes the
+// job the prolog describes; a DCX file's pages make a document of pages whose box comes at its
+// end.
+inline DocumentInfo document_of(const pcx::Pages& pages, const BoundingBox& first_box,
+                                bool end_of_job_byte) {
+  DocumentInfo document{static_cast<std::uint32_t>(pages.count()), first_box, end_of_job_byte};
+  document.page_comments = document.box_at_end = pages.dcx();
+  return document;
+}
 
 // A job written page by page, as the front end opens and places each one: the document, then
 // its pages (each image's rows decoded from the byte source and drawn), then the end. Which
