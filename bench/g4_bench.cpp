@@ -18,11 +18,11 @@
 #include "monops/io/byte_source.hpp"
 #include "monops/pcx/image.hpp"
 #include "pcx/scan_line.hpp"
-#include "postscript/filters/ascii85.hpp"
-#include "postscript/filters/ccitt_g4.hpp"
+#include "codec/ascii85.hpp"
+#include "codec/ccitt_g4.hpp"
 #include "tests/support/libtiff_g4.hpp"
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 namespace {
 
 struct Page {
@@ -198,4 +198,4 @@ BENCHMARK_CAPTURE(BM_LibtiffG4, page1200, "page1200")
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec

@@ -18,8 +18,8 @@
 #include "monops/io/byte_source.hpp"
 #include "monops/pcx/image.hpp"
 #include "pcx/scan_line.hpp"
-#include "postscript/filters/ascii85.hpp"
-#include "postscript/filters/ccitt_g4.hpp"
+#include "codec/ascii85.hpp"
+#include "codec/ccitt_g4.hpp"
 #include "tests/support/ascii85_reference.hpp"
 #include "tests/support/libtiff_g4.hpp"
 
@@ -29,7 +29,7 @@ using monops::fuzz::le16_at;
 using monops::fuzz::require;
 namespace io = monops::io;
 namespace pcx = monops::pcx;
-namespace filters = monops::postscript::filters;
+namespace codec = monops::codec;
 
 // Keeps each run quick: at most this many pixels are coded.
 constexpr std::size_t kMaxPixels = std::size_t{1} << 22;
@@ -76,14 +76,14 @@ Bitmap from_raw(std::span<const std::uint8_t> data) {
 }
 
 void check(const Bitmap& b) {
-  const auto white = (b.flags & 1) != 0 ? filters::WhiteBits::kZeros : filters::WhiteBits::kOnes;
+  const auto white = (b.flags & 1) != 0 ? codec::WhiteBits::kZeros : codec::WhiteBits::kOnes;
   const std::string_view line_end = (b.flags & 2) != 0 ? "\r\n" : "\n";
 
   io::StringSink g4_sink;
-  filters::G4Encoder g4(g4_sink, b.width, white);
+  codec::G4Encoder g4(g4_sink, b.width, white);
   io::StringSink text_sink;
-  filters::Ascii85Encoder text(text_sink, line_end);
-  filters::G4Encoder g4_text(text, b.width, white);
+  codec::Ascii85Encoder text(text_sink, line_end);
+  codec::G4Encoder g4_text(text, b.width, white);
   require(g4.row_bytes() == b.row_bytes(), "the encoder takes rows of (width + 7) / 8 bytes");
   for (std::uint32_t y = 0; y < b.height; ++y) {
     const auto row = std::span(b.rows).subspan(y * b.row_bytes(), b.row_bytes());
@@ -104,7 +104,7 @@ void check(const Bitmap& b) {
 
   // The ASCII85 text: the job's line rules, and the same bytes back.
   require(monops::test::check_ascii85_lines(text_sink.text, line_end,
-                                            filters::Ascii85Encoder::kLineLength)
+                                            codec::Ascii85Encoder::kLineLength)
               .empty(),
           "ASCII85 lines are short, end alike and never begin with %");
   std::string error;
@@ -121,7 +121,7 @@ void check(const Bitmap& b) {
   if (!decoded) std::fprintf(stderr, "%s", error.c_str());
   require(decoded.has_value(), "libtiff decodes the data without a word");
   // libtiff gives 1 for black.
-  const std::uint8_t flip = white == filters::WhiteBits::kZeros ? 0x00 : 0xFF;
+  const std::uint8_t flip = white == codec::WhiteBits::kZeros ? 0x00 : 0xFF;
   for (std::uint32_t y = 0; y < b.height; ++y) {
     for (std::uint32_t x = 0; x < b.width; ++x) {
       const std::size_t at = y * b.row_bytes() + x / 8;

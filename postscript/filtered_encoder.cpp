@@ -37,7 +37,7 @@ CompressedData::CompressedData(io::Sink& sink, Compression compression, std::uin
                                std::string_view line_end)
     : text_(sink, line_end) {
   if (compression == Compression::kGroup4) {
-    g4_.emplace(text_, width, filters::WhiteBits::kOnes);
+    g4_.emplace(text_, width, codec::WhiteBits::kOnes);
   } else {
     run_length_.emplace(text_);
   }

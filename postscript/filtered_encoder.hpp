@@ -16,9 +16,9 @@
 
 #include "monops/io/text_writer.hpp"
 #include "monops/postscript/row_encoder.hpp"
-#include "postscript/filters/ascii85.hpp"
-#include "postscript/filters/ccitt_g4.hpp"
-#include "postscript/filters/run_length.hpp"
+#include "codec/ascii85.hpp"
+#include "codec/ccitt_g4.hpp"
+#include "codec/run_length.hpp"
 
 namespace monops::postscript {
 
@@ -57,9 +57,9 @@ class CompressedData {
   [[nodiscard]] bool finish();
 
  private:
-  filters::Ascii85Encoder text_;
-  std::optional<filters::G4Encoder> g4_;
-  std::optional<filters::RunLengthEncoder> run_length_;
+  codec::Ascii85Encoder text_;
+  std::optional<codec::G4Encoder> g4_;
+  std::optional<codec::RunLengthEncoder> run_length_;
 };
 
 // The drawing code and the data, written as the rows come.

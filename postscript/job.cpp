@@ -71,11 +71,11 @@ std::uint64_t hex_data_size(const pcx::Image& image, std::string_view line_end) 
 
 std::uint64_t max_run_length_data_size(const pcx::Image& image, std::string_view line_end) {
   const std::uint64_t coded =
-      filters::max_run_length_size(std::uint64_t{image.height} * image.row_bytes);
+      codec::max_run_length_size(std::uint64_t{image.height} * image.row_bytes);
   const std::uint64_t chars = (coded + 3) / 4 * 5;
   // Lines of at most kLineLength characters, at least one fewer of them data (a line may start
   // with a space); then "~>" and a line end, perhaps on a line of their own.
-  const std::uint64_t lines = chars / (filters::Ascii85Encoder::kLineLength - 1) + 2;
+  const std::uint64_t lines = chars / (codec::Ascii85Encoder::kLineLength - 1) + 2;
   return code_size(Compression::kRunLength, image, line_end) + chars +
          lines * (1 + line_end.size()) + 2 + line_end.size();
 }

@@ -1,4 +1,4 @@
-#include "postscript/filters/ccitt_g4.hpp"
+#include "codec/ccitt_g4.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 
 namespace {
 
@@ -269,4 +269,4 @@ bool G4Encoder::finish() {
   return !failed_;
 }
 
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec

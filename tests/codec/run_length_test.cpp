@@ -1,6 +1,6 @@
 // The run-length encoder against a plain RunLengthDecode reader, and its bound on the size.
 
-#include "postscript/filters/run_length.hpp"
+#include "codec/run_length.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 namespace monops::filters_test {
 namespace {
 
-using postscript::filters::max_run_length_size;
-using postscript::filters::RunLengthEncoder;
+using codec::max_run_length_size;
+using codec::RunLengthEncoder;
 
 // RunLengthDecode's reading of `data`, written from the format's rules; none when the data is
 // cut short, or anything follows the end-of-data byte.

@@ -10,17 +10,17 @@
 #include "bitmap.hpp"
 #include "files.hpp"
 #include "images.hpp"
-#include "postscript/filters/ascii85.hpp"
-#include "postscript/filters/ccitt_g4.hpp"
+#include "codec/ascii85.hpp"
+#include "codec/ccitt_g4.hpp"
 #include "tools.hpp"
 
 namespace monops::filters_test {
 namespace {
 
-using postscript::filters::Ascii85Encoder;
-using postscript::filters::black_is_1;
-using postscript::filters::G4Encoder;
-using postscript::filters::WhiteBits;
+using codec::Ascii85Encoder;
+using codec::black_is_1;
+using codec::G4Encoder;
+using codec::WhiteBits;
 
 // A page of exactly the image, one pixel per point, drawn from its data in the job itself.
 // The ASCII85 filter is read to its end after the image, so that the job goes on after "~>".

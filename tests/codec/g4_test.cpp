@@ -9,13 +9,13 @@
 
 #include "images.hpp"
 #include "libtiff_g4.hpp"
-#include "postscript/filters/ccitt_g4.hpp"
+#include "codec/ccitt_g4.hpp"
 
 namespace monops::filters_test {
 namespace {
 
-using postscript::filters::G4Encoder;
-using postscript::filters::WhiteBits;
+using codec::G4Encoder;
+using codec::WhiteBits;
 
 std::vector<std::uint8_t> encode(const Image& image, WhiteBits white) {
   io::StringSink sink;

@@ -10,7 +10,7 @@
 
 #include "monops/io/text_writer.hpp"
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 
 // Takes bytes as a Sink and writes their coding to `out`. Only runs of three or more equal
 // bytes are coded as runs, so that a run never costs more than the bytes it stands for, and
@@ -50,4 +50,4 @@ class RunLengthEncoder final : public io::Sink {
 // The most bytes RunLengthEncoder writes for `n` bytes of input, end-of-data byte included.
 constexpr std::uint64_t max_run_length_size(std::uint64_t n) { return n + n / 128 + 2; }
 
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec

@@ -1,6 +1,6 @@
 // The ASCII85 encoder against a plain decoder, and the layout of its text in a job.
 
-#include "postscript/filters/ascii85.hpp"
+#include "codec/ascii85.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace monops::filters_test {
 namespace {
 
-using postscript::filters::Ascii85Encoder;
+using codec::Ascii85Encoder;
 
 // Encodes `bytes`, handed over `piece` bytes at a time (0: all at once).
 std::string encode(const std::string& bytes, std::string_view line_end = "\n",

@@ -14,7 +14,7 @@
 
 #include "monops/io/text_writer.hpp"
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 
 // Takes bytes as a Sink, so that another encoder can write into it, and writes the text to
 // `out` in blocks of kBufferSize characters. Each group of four bytes becomes five characters,
@@ -53,4 +53,4 @@ class Ascii85Encoder final : public io::Sink {
   bool failed_ = false;
 };
 
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec

@@ -1,9 +1,9 @@
-#include "postscript/filters/ascii85.hpp"
+#include "codec/ascii85.hpp"
 
 #include <cassert>
 #include <cstring>
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 
 namespace {
 
@@ -110,4 +110,4 @@ void Ascii85Encoder::flush() {
   used_ = 0;
 }
 
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec

@@ -1,8 +1,8 @@
-#include "postscript/filters/run_length.hpp"
+#include "codec/run_length.hpp"
 
 #include <cstring>
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 
 // The pending equal bytes: three or more are a run of their own; fewer join the literal block.
 // Invariant between calls: run_count_ >= 1 once any byte has come, and the literal block never
@@ -72,4 +72,4 @@ void RunLengthEncoder::flush() {
   used_ = 0;
 }
 
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec

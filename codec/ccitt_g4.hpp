@@ -14,7 +14,7 @@
 
 #include "monops/io/text_writer.hpp"
 
-namespace monops::postscript::filters {
+namespace monops::codec {
 
 // Which bit value of the rows the encoder codes as white. Group 4 codes white and black runs
 // differently, and a page codes smallest when its background is white. The decoder is told
@@ -75,4 +75,4 @@ class G4Encoder {
   bool failed_ = false;
 };
 
-}  // namespace monops::postscript::filters
+}  // namespace monops::codec
