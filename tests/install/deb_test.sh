@@ -169,7 +169,8 @@ FAKE
   check postrm upgrade init pid forbidden ''
 
   # The system's own invoke-rc.d, where it reads its policy under $DPKG_ROOT: a policy-rc.d
-  # there that forbids every action, so that nothing runs, and the scripts say so.
+  # there that forbids every action, so that nothing runs on this machine, and the scripts
+  # say so.
   invoke=$(command -v invoke-rc.d || true)
   if [[ -n $invoke ]] && grep -q 'POLICYHELPER=\$DPKG_ROOT/usr/sbin/policy-rc.d' "$invoke"; then
     for script in "postinst configure" "postrm remove"; do
@@ -182,6 +183,25 @@ FAKE
       [[ $out == "monops-cups: cupsd was not reloaded; "* && $out != *$'\n'* ]] ||
         fail "$script said under a forbidding policy: '$out'"
     done
+    # And as dpkg runs them: both packages installed into that root, then the filter's
+    # removed, dpkg running the scripts with DPKG_ROOT set (the libraries they depend on are
+    # the system's, not the root's). Each says its line once.
+    make_root init pid
+    mkdir -p "$fake_root/usr/sbin" "$fake_root/var/lib/dpkg/info" "$fake_root/var/lib/dpkg/updates"
+    printf '#!/bin/sh\nexit 101\n' >"$fake_root/usr/sbin/policy-rc.d"
+    chmod +x "$fake_root/usr/sbin/policy-rc.d"
+    : >"$fake_root/var/lib/dpkg/status"
+    in_root=(dpkg --root="$fake_root" --force-script-chrootless --force-depends --force-not-root)
+    "${in_root[@]}" -i "$deb" "$cups_deb" >"$scratch/dpkg.log" 2>&1 ||
+      fail "dpkg -i into a root failed: $(cat "$scratch/dpkg.log")"
+    [[ -x $fake_root$cups_serverbin/filter/pcxtops ]] || fail "dpkg -i installed no filter"
+    [[ $(grep -c "^monops-cups: cupsd was not reloaded; .*$restart_line" "$scratch/dpkg.log") == 1 ]] ||
+      fail "dpkg -i did not say once that cups must restart: $(cat "$scratch/dpkg.log")"
+    "${in_root[@]}" -r "$cups_package" >"$scratch/dpkg.log" 2>&1 ||
+      fail "dpkg -r in a root failed: $(cat "$scratch/dpkg.log")"
+    [[ ! -e $fake_root$cups_serverbin/filter/pcxtops ]] || fail "dpkg -r left the filter"
+    [[ $(grep -c "^monops-cups: cupsd was not reloaded; .*$drop_line" "$scratch/dpkg.log") == 1 ]] ||
+      fail "dpkg -r did not say once that cups must restart: $(cat "$scratch/dpkg.log")"
   else
     echo "no invoke-rc.d that reads \$DPKG_ROOT/usr/sbin/policy-rc.d: the scripts ran with its stand-in only"
   fi
