@@ -16,13 +16,13 @@ root=$1 installed=0
 # anchors FILE: the anchor of each heading, one a line: lower case, punctuation but '-' and
 # '_' dropped, blanks made '-'.
 anchors() {
-  awk '/^```/ { code = !code; next } !code && /^#+ / { sub(/^#+ /, ""); print }' "$1" |
+  awk '/^ *```/ { code = !code; next } !code && /^#+ / { sub(/^#+ /, ""); print }' "$1" |
     tr '[:upper:]' '[:lower:]' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'
 }
 
 # links FILE: the target of each inline link or image outside fenced code, one a line.
 links() {
-  awk '/^```/ { code = !code; next } !code' "$1" | grep -o '](\([^)]*\))' | sed 's/^](//; s/)$//' || true
+  awk '/^ *```/ { code = !code; next } !code' "$1" | grep -o '](\([^)]*\))' | sed 's/^](//; s/)$//' || true
 }
 
 pages=("$root/README.md")
