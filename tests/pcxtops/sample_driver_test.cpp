@@ -55,10 +55,10 @@ TEST(SampleDriverPpds, MediaPicksThePage) {
        "on Legal, drawn over 298.000000 500.000000 314.000000 508.000000"},
       {"generic.ppd", "media=A4 monops-invert fit-to-page=no",
        "on A4, drawn over 289.500000 417.000000 305.500000 425.000000"},
-      {"generic.ppd", "PageSize=A4", "on A4, drawn over 289.500000 417.000000 305.500000 425.000000"},
-      {"generic.ppd", "", "on Letter, drawn over 298.000000 392.000000 314.000000 400.000000"},
-      {"laserjet.ppd", "media=A4",
+      {"generic.ppd", "PageSize=A4",
        "on A4, drawn over 289.500000 417.000000 305.500000 425.000000"},
+      {"generic.ppd", "", "on Letter, drawn over 298.000000 392.000000 314.000000 400.000000"},
+      {"laserjet.ppd", "media=A4", "on A4, drawn over 289.500000 417.000000 305.500000 425.000000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.ppd) + " " + c.options);
