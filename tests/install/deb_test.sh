@@ -111,9 +111,9 @@ FAKE
   # A process id that no process has: ids run below pid_max.
   dead_pid=$(cat /proc/sys/kernel/pid_max 2>/dev/null || echo 4194304)
   # make_root SERVICE CUPSD: the root afresh, with cups's service (init: /etc/init.d/cups;
-  # systemd: its unit; none) and what shows a cupsd: none; pid: a PID file naming a live
-  # process (this script's); stale: one naming no process; garbage: one naming none at all;
-  # socket: its socket only.
+  # systemd: its unit in /lib; usr-systemd: in /usr/lib; none) and what shows a cupsd (none;
+  # pid: a PID file naming a live process, this script's; stale: one naming no process;
+  # garbage: one naming none at all; socket: its socket only).
   make_root() {
     rm -rf "$fake_root"
     mkdir -p "$fake_root/etc/init.d" "$fake_root/lib/systemd/system" "$fake_root/run/cups"
@@ -121,6 +121,8 @@ FAKE
       init) printf '#!/bin/sh\nexit 0\n' >"$fake_root/etc/init.d/cups"
             chmod +x "$fake_root/etc/init.d/cups" ;;
       systemd) printf '[Service]\nExecStart=/usr/sbin/cupsd -l\n' >"$fake_root/lib/systemd/system/cups.service" ;;
+      usr-systemd) mkdir -p "$fake_root/usr/lib/systemd/system"
+                   printf '[Service]\nExecStart=/usr/sbin/cupsd -l\n' >"$fake_root/usr/lib/systemd/system/cups.service" ;;
     esac
     case $2 in
       pid) echo $$ >"$fake_root/run/cups/cupsd.pid" ;;
@@ -158,6 +160,7 @@ FAKE
   check postinst configure init socket reloaded "$reload"
   check postinst configure init pid forbidden "$reload" "$restart_line"
   check postinst configure systemd socket forbidden "$reload" "$restart_line"
+  check postinst configure usr-systemd socket forbidden "$reload" "$restart_line"
   check postinst configure init pid failed "$reload" "$restart_line"
   check postinst configure init none forbidden ''
   check postinst configure init stale forbidden ''
