@@ -199,7 +199,9 @@ FAKE
     printf '#!/bin/sh\nexit 101\n' >"$fake_root/usr/sbin/policy-rc.d"
     chmod +x "$fake_root/usr/sbin/policy-rc.d"
     : >"$fake_root/var/lib/dpkg/status"
-    in_root=(dpkg --root="$fake_root" --force-script-chrootless --force-depends --force-not-root)
+    # Its log too (dpkg writes the system's own unless told).
+    in_root=(dpkg --root="$fake_root" --log="$scratch/dpkg-root.log" --force-script-chrootless
+      --force-depends --force-not-root)
     "${in_root[@]}" -i "$deb" "$cups_deb" >"$scratch/dpkg.log" 2>&1 ||
       fail "dpkg -i into a root failed: $(cat "$scratch/dpkg.log")"
     [[ -x $fake_root$cups_serverbin/filter/pcxtops ]] || fail "dpkg -i installed no filter"
