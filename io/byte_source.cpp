@@ -41,7 +41,7 @@ ByteSource::~ByteSource() {
 
 bool ByteSource::refill() {
   if (fetched_ >= limit_) return false;
-  if (hidden_ > 0) {  // bytes fetched before the limit moved on: at least one is shown now
+  if (hidden_ > 0) {  // bytes fetched past an earlier limit: at least one is shown now
     apply_limit();
     return true;
   }
