@@ -145,11 +145,28 @@ std::vector<std::string> declared_boxes(const std::string& job) {
   return boxes;
 }
 
+// Where a raster page's black pixels lie, in points from its lower left corner.
+std::optional<render::InkBox> ink_of(const RasterPage& page) {
+  const render::Bitmap& b = page.bitmap;
+  int left = b.width, right = -1, top = b.height, bottom = -1;
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      if (b.at(x, y) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  const double x_points = 72.0 / page.xdpi, y_points = 72.0 / page.ydpi;
+  return render::InkBox{left * x_points, (b.height - 1 - bottom) * y_points,
+                        (right + 1) * x_points, (b.height - top) * y_points};
+}
+
 // Every page of a turned job of several pages, and every copy of a turned page, is turned
 // alike: Ghostscript draws each one in the box that the job turning itself declares for it
-// (on the page's own axes), whether pstops turns the pages or the job does (cupsfilter to
-// plain PostScript, or the filter run with no chain after it). A page that leaves its turn
-// behind turns the next one again.
+// (on the page's own axes), whether pstops turns the pages, or the job does (cupsfilter to
+// plain PostScript, or the filter run with no chain after it), or pdftopdf does on the way to
+// a raster printer. A page that leaves its turn behind turns the next one again.
 TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
   if (std::string(MONOPS_CUPSFILTER).empty() || !render::tools()) {
     GTEST_SKIP() << "cupsfilter, or the drawing tools, not installed";
@@ -170,11 +187,14 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
       {"five_pages_orientation_6", &five, {"orientation-requested=6", "position=right"}, 1, 5},
       {"three_collated_copies_landscape", &picture, {"landscape", "collate=true"}, 3, 1},
   };
-  enum class Turner { kFilterAlone, kPlainPostScript, kPstops };
+  enum class Turner { kFilterAlone, kPlainPostScript, kPstops, kPdftopdf };
   const std::pair<Turner, const char*> kTurners[] = {
       {Turner::kFilterAlone, "the filter alone, no FINAL_CONTENT_TYPE: the job turns them"},
       {Turner::kPlainPostScript, "cupsfilter to plain PostScript: the job turns them"},
       {Turner::kPstops, "pstops turns the pages"},
+      // The job asks Ghostscript for the turned page's size before each page's saved state,
+      // which would take the request back, and the page with it.
+      {Turner::kPdftopdf, "a driverless raster printer: pdftopdf turns them"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> want;  // the box of each sheet, as the job turning itself says
@@ -195,6 +215,9 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
           o.args = {"1", "user", "title", std::to_string(c.copies), options, tree.path("input")};
           o.env.emplace_back("PPD", test::data_dir() + "/cups/generic-ps.ppd");
           r = test::run_monops(o);
+        } else if (turner == Turner::kPdftopdf) {
+          r = tree.cupsfilter("input", c.options, "image/pwg-raster",
+                              {"-n", std::to_string(c.copies)}, "generic-pwg.ppd");
         } else {
           r = tree.cupsfilter("input", c.options,
                               turner == Turner::kPstops ? "application/vnd.cups-postscript"
@@ -202,11 +225,14 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
                               {"-n", std::to_string(c.copies)});
         }
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find(turner == Turner::kPstops ? "by pstops" : "by the job"),
+        EXPECT_NE(r.err.find(turner == Turner::kPstops     ? "by pstops"
+                             : turner == Turner::kPdftopdf ? "by pdftopdf"
+                                                           : "by the job"),
                   std::string::npos)
             << r.err;
-        // pstops makes the copies; the filter writes each page once.
-        const std::size_t sheets = turner == Turner::kPstops ? c.pages * c.copies : c.pages;
+        // pstops and pdftopdf make the copies; the filter writes each page once.
+        const bool copied = turner == Turner::kPstops || turner == Turner::kPdftopdf;
+        const std::size_t sheets = copied ? c.pages * c.copies : c.pages;
         if (turner == Turner::kFilterAlone) {
           // The box the job declares for every page (a one-page job's is the document's).
           want = declared_boxes(r.out);
@@ -218,9 +244,17 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
                     std::vector<std::string>(want.begin(), want.end() - static_cast<std::ptrdiff_t>(
                                                                             want.size() - sheets)));
         }
-        test::write_file(tree.path("job.ps"), r.out);
         std::string error;
-        const auto drawn = render::measure_pages(tree.path(""), "job.ps", 612, 792, error);
+        std::optional<std::vector<std::optional<render::InkBox>>> drawn;
+        if (turner == Turner::kPdftopdf) {
+          const auto raster = read_pwg_raster(r.out, error);
+          ASSERT_TRUE(raster) << error;
+          drawn.emplace();
+          for (const RasterPage& page : *raster) drawn->push_back(ink_of(page));
+        } else {
+          test::write_file(tree.path("job.ps"), r.out);
+          drawn = render::measure_pages(tree.path(""), "job.ps", 612, 792, error);
+        }
         ASSERT_TRUE(drawn) << error;
         ASSERT_EQ(drawn->size(), sheets);
         for (std::size_t n = 0; n < sheets; ++n) {

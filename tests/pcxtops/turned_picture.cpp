@@ -1,8 +1,8 @@
 #include "turned_picture.hpp"
 
 #include <cmath>
-#include <string>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pcx_builder.hpp"
