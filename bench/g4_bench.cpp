@@ -148,9 +148,9 @@ void BM_G4(benchmark::State& state, const char* name, bool ascii85) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p->rows.size()));
   state.counters["output_bytes"] =
       static_cast<double>(sink.total) / static_cast<double>(state.iterations());
-  state.counters["changes_per_second"] = benchmark::Counter(
-      static_cast<double>(p->changes) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  state.counters["changes_per_second"] =
+      benchmark::Counter(static_cast<double>(p->changes) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_G4, page300, "page300", false)
     ->Name("G4/page300")
@@ -174,11 +174,9 @@ const bool others_registered = [] {
   }
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    benchmark::RegisterBenchmark(("G4/" + name).c_str(),
-                                 [name](benchmark::State& state) {
-                                   BM_G4(state, name.c_str(), false);
-                                 })
-        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("G4/" + name).c_str(), [name](benchmark::State& state) {
+      BM_G4(state, name.c_str(), false);
+    })->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -114,8 +114,7 @@ constexpr std::array<std::uint32_t, kTableRuns> run_codes(std::size_t colour) {
   return out;
 }
 
-constexpr std::array<std::array<std::uint32_t, kTableRuns>, 2> kRuns = {run_codes(0),
-                                                                        run_codes(1)};
+constexpr std::array<std::array<std::uint32_t, kTableRuns>, 2> kRuns = {run_codes(0), run_codes(1)};
 
 constexpr Code kPass = code("0001");
 constexpr Code kHorizontal = code("001");
@@ -203,8 +202,7 @@ std::size_t G4Encoder::find_changes(std::span<const std::uint8_t> bytes) {
     out[n + 1] = base + static_cast<std::uint32_t>(h1);
     out[n + 2] = base + static_cast<std::uint32_t>(h2);
     out[n + 3] = base + static_cast<std::uint32_t>(h3);
-    n += std::size_t{c0 != 0} + std::size_t{c1 != 0} + std::size_t{c2 != 0} +
-         std::size_t{c3 != 0};
+    n += std::size_t{c0 != 0} + std::size_t{c1 != 0} + std::size_t{c2 != 0} + std::size_t{c3 != 0};
     for (; more != 0; more ^= kTop >> std::countl_zero(more)) {
       out[n++] = base + static_cast<std::uint32_t>(std::countl_zero(more));
     }
@@ -303,10 +301,10 @@ void G4Encoder::row(std::span<const std::uint8_t> bytes) {
           // The mode's code and both runs' in one, at most 3 + 25 + 25 bits.
           const std::uint32_t x = kRuns[colour][first];
           const std::uint32_t y = kRuns[colour ^ 1][second];
-          const std::uint64_t bits = ((std::uint64_t{kHorizontal.bits} << packed_length(x) |
-                                       packed_bits(x))
-                                      << packed_length(y)) |
-                                     packed_bits(y);
+          const std::uint64_t bits =
+              ((std::uint64_t{kHorizontal.bits} << packed_length(x) | packed_bits(x))
+               << packed_length(y)) |
+              packed_bits(y);
           out.put(bits, kHorizontal.length + packed_length(x) + packed_length(y));
         } else {
           out.put(kHorizontal);

@@ -142,9 +142,13 @@ Image evolving(std::string name, std::uint32_t width, std::uint32_t height, std:
   };
   const auto run_length = [&]() -> std::uint32_t {
     switch (uniform(0, 9)) {
-      case 0: return uniform(64, 7000);
-      case 1: case 2: return uniform(10, 200);
-      default: return uniform(1, 9);
+      case 0:
+        return uniform(64, 7000);
+      case 1:
+      case 2:
+        return uniform(10, 200);
+      default:
+        return uniform(1, 9);
     }
   };
   const auto fresh = [&]() {
@@ -167,9 +171,10 @@ Image evolving(std::string name, std::uint32_t width, std::uint32_t height, std:
       std::vector<std::uint32_t> next;
       for (const std::uint32_t n : lengths) {
         const std::uint32_t change = uniform(0, 29);
-        if (change == 0) continue;                           // the run goes
-        if (change == 1) next.push_back(uniform(1, 5));     // a new run beside it
-        const auto moved = static_cast<std::int64_t>(n) + static_cast<std::int64_t>(uniform(0, 8)) - 4;
+        if (change == 0) continue;                       // the run goes
+        if (change == 1) next.push_back(uniform(1, 5));  // a new run beside it
+        const auto moved =
+            static_cast<std::int64_t>(n) + static_cast<std::int64_t>(uniform(0, 8)) - 4;
         next.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(moved, 1)));
       }
       lengths = std::move(next);
@@ -191,8 +196,8 @@ Image evolving(std::string name, std::uint32_t width, std::uint32_t height, std:
 std::vector<Image> make_random() {
   std::vector<Image> out;
   std::mt19937 rng(2026);
-  std::vector<std::uint32_t> widths = {1,    2,    3,    7,    8,    9,    31,   32,   33,
-                                       63,   64,   65,   127,  128,  129,  191,  192,  193,
+  std::vector<std::uint32_t> widths = {1,    2,    3,    7,    8,    9,    31,   32,    33,
+                                       63,   64,   65,   127,  128,  129,  191,  192,   193,
                                        1728, 2560, 2623, 2624, 4095, 4096, 4097, 10200, 20000};
   for (int i = 0; i < 40; ++i) {
     widths.push_back(std::uniform_int_distribution<std::uint32_t>(1, 12000)(rng));

@@ -185,10 +185,9 @@ inline std::optional<std::vector<std::uint8_t>> encode_g4_libtiff(
     TIFFOpenOptions* read_options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(read_options, libtiff_detail::collect, &messages);
     TIFFOpenOptionsSetWarningHandlerExtR(read_options, libtiff_detail::collect, &messages);
-    TIFF* in = TIFFClientOpenExt("g4", "rm", &file, libtiff_detail::read,
-                                 libtiff_detail::no_write, libtiff_detail::seek,
-                                 libtiff_detail::close, libtiff_detail::size, libtiff_detail::map,
-                                 libtiff_detail::unmap, read_options);
+    TIFF* in = TIFFClientOpenExt("g4", "rm", &file, libtiff_detail::read, libtiff_detail::no_write,
+                                 libtiff_detail::seek, libtiff_detail::close, libtiff_detail::size,
+                                 libtiff_detail::map, libtiff_detail::unmap, read_options);
     TIFFOpenOptionsFree(read_options);
     if (in != nullptr) {
       const tmsize_t size = TIFFRawStripSize(in, 0);
