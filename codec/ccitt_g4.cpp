@@ -123,10 +123,15 @@ constexpr std::array kVertical = {code("0000010"), code("000010"), code("010"), 
                                   code("011"),     code("000011"), code("0000011")};
 constexpr Code kEol = code("000000000001");
 
-// Eight bytes as a big-endian word: the first byte in the high bits.
-std::uint64_t load_be64(const std::uint8_t* p) {
+// Eight bytes as they lie in memory.
+std::uint64_t load_native64(const std::uint8_t* p) {
   std::uint64_t v;
   std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A word loaded in the machine's byte order, as a big-endian word: the first byte high.
+std::uint64_t to_big_endian(std::uint64_t v) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
@@ -209,11 +214,24 @@ std::size_t G4Encoder::find_changes(std::span<const std::uint8_t> bytes) {
   };
   const std::size_t words = (std::size_t{width_} + 63) / 64;
   const std::uint8_t* p = bytes.data();
-  for (std::size_t i = 0; i + 1 < words; ++i, p += 8) {
-    const std::uint64_t x = load_be64(p) ^ flip_;  // 1 = black
-    // Most words of a page are white, or black, right through, as the pixel before them.
-    if (x == same) continue;
-    scan(x, static_cast<std::uint32_t>(64 * i), ~std::uint64_t{0});
+  const std::uint8_t* const whole_end = p + 8 * (words == 0 ? 0 : words - 1);
+  // Most words of a page are white, or black, right through, as the pixel before them. Such a
+  // word is all 0 or all 1 bits in either byte order, so it is compared as loaded, before the
+  // flip, two words at a time.
+  for (; whole_end - p >= 16; p += 16) {
+    const std::uint64_t skip = same ^ flip_;
+    const std::uint64_t x0 = load_native64(p);
+    const std::uint64_t x1 = load_native64(p + 8);
+    if (((x0 ^ skip) | (x1 ^ skip)) == 0) continue;
+    const auto base = static_cast<std::uint32_t>(8 * (p - bytes.data()));
+    if (x0 != skip) scan(to_big_endian(x0) ^ flip_, base, ~std::uint64_t{0});
+    if (x1 != (same ^ flip_)) scan(to_big_endian(x1) ^ flip_, base + 64, ~std::uint64_t{0});
+  }
+  for (; p != whole_end; p += 8) {
+    const std::uint64_t x0 = load_native64(p);
+    if (x0 == (same ^ flip_)) continue;
+    scan(to_big_endian(x0) ^ flip_, static_cast<std::uint32_t>(8 * (p - bytes.data())),
+         ~std::uint64_t{0});
   }
   if (words != 0) {
     // The last word from the bytes left (1 to 8), the pixels past the width masked off.
