@@ -1,12 +1,16 @@
 // The Group 4 encoder on the pages bench/compare.sh renders (bench/inputs/page300.pcx and
-// page1200.pcx, made by its first run): raw image bytes per second, the pages' rows held in
+// page1200.pcx, made by its first run), and on every other PCX file put in bench/inputs/: raw
+// image bytes per second and colour changes per second (the pixels whose colour differs from
+// the one before, which is what the encoder's work grows with), the pages' rows held in
 // memory. Each page's data are first decoded by libtiff and compared with the rows. For scale,
 // libtiff's own encoder of the same rows, through a TIFF file written to memory.
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -28,8 +32,23 @@ namespace {
 struct Page {
   std::uint32_t width = 0, height = 0;
   std::vector<std::uint8_t> rows;  // as the hex path takes them: 1 = white
+  std::uint64_t changes = 0;       // pixels whose colour differs from the one before (white)
   std::size_t row_bytes() const { return (std::size_t{width} + 7) / 8; }
 };
+
+std::uint64_t count_changes(const Page& p) {
+  std::uint64_t n = 0;
+  for (std::uint32_t y = 0; y < p.height; ++y) {
+    const std::uint8_t* row = p.rows.data() + y * p.row_bytes();
+    bool before = true;
+    for (std::uint32_t x = 0; x < p.width; ++x) {
+      const bool white = ((row[x / 8] >> (7 - x % 8)) & 1) != 0;
+      n += white != before;
+      before = white;
+    }
+  }
+  return n;
+}
 
 // The page's rows, or none with the reason.
 std::optional<Page> load(const std::string& name, std::string& error) {
@@ -61,6 +80,7 @@ std::optional<Page> load(const std::string& name, std::string& error) {
       page.rows.push_back(complement ? static_cast<std::uint8_t>(~line[i]) : line[i]);
     }
   }
+  page.changes = count_changes(page);
   return page;
 }
 
@@ -128,6 +148,9 @@ void BM_G4(benchmark::State& state, const char* name, bool ascii85) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p->rows.size()));
   state.counters["output_bytes"] =
       static_cast<double>(sink.total) / static_cast<double>(state.iterations());
+  state.counters["changes_per_second"] =
+      benchmark::Counter(static_cast<double>(p->changes) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_G4, page300, "page300", false)
     ->Name("G4/page300")
@@ -138,6 +161,25 @@ BENCHMARK_CAPTURE(BM_G4, page1200, "page1200", false)
 BENCHMARK_CAPTURE(BM_G4, page1200_ascii85, "page1200", true)
     ->Name("G4_ASCII85/page1200")
     ->Unit(benchmark::kMillisecond);
+
+// The other pages of bench/inputs/, by name, in name order.
+const bool others_registered = [] {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(MONOPS_BENCH_INPUTS, ec)) {
+    const std::string stem = entry.path().stem().string();
+    if (entry.path().extension() == ".pcx" && stem != "page300" && stem != "page1200") {
+      names.push_back(stem);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    benchmark::RegisterBenchmark(("G4/" + name).c_str(), [name](benchmark::State& state) {
+      BM_G4(state, name.c_str(), false);
+    })->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 // libtiff's Group 4 encoder on the same rows: a TIFF file of one strip written to memory
 // through TIFFWriteScanline, with its rows inverted (libtiff codes 0 as white).

@@ -50,25 +50,41 @@ class G4Encoder {
   // Entries equal to the width after a row's changes, so that the coding loop can look two
   // changes past the last one (and one more after a pass) without a bounds test.
   static constexpr std::size_t kSentinels = 4;
+  // Room past the changes and the sentinels for the positions find_changes stores ahead of its
+  // count, four at a time.
+  static constexpr std::size_t kChangeSlack = 4;
+  // Entries of a list of changes: a 0 before them (so that the coding loop can step back one
+  // change from the first without a test), at most a change per pixel, the sentinels and the
+  // slack.
+  static constexpr std::size_t changes_size(std::uint32_t width) {
+    return 1 + std::size_t{width} + kSentinels + kChangeSlack;
+  }
+  // Room past a full block: the bit writer stores eight bytes at a time, and a row's coding
+  // hands a block to the sink only between steps (each at most 7 bytes).
+  static constexpr std::size_t kBufferSlack = 64;
 
   // Writes the positions of the row's changing pixels (those whose colour differs from the
   // pixel before; pixel 0 is compared with white) to current_, then the sentinels; returns how
   // many there are. The bits past the width are ignored.
   std::size_t find_changes(std::span<const std::uint8_t> bytes);
-  void put(std::uint32_t code, std::uint32_t length);
-  void put_run(std::uint32_t run, bool black);
+  // Hands the first kBufferSize bytes of the buffer to the sink and moves the rest, up to `at`,
+  // to the front; returns where the rest ends.
+  std::uint8_t* flush_block(std::uint8_t* at);
   void flush();
 
   io::Sink& out_;
   std::uint32_t width_;
   std::size_t row_bytes_;
   std::uint64_t flip_;  // XOR that makes a loaded bit 1 black
-  // The changing pixels of the row above and of the row being coded, each list followed by
-  // the sentinels: at most one per pixel, whatever the height of the image.
+  // The changing pixels of the row above and of the row being coded, from index 1 (index 0
+  // holds 0), each list followed by the sentinels: at most one per pixel, whatever the height
+  // of the image.
   std::unique_ptr<std::uint32_t[]> above_;
   std::unique_ptr<std::uint32_t[]> current_;
   std::size_t above_count_ = 0;
-  std::uint64_t bits_ = 0;  // pending output bits, the latest in the low `pending_` bits
+  // Output bits not yet counted in used_: the low pending_ bits of bits_, fewer than 8 of
+  // them. buffer_[used_] onwards is scratch that the next store overwrites.
+  std::uint64_t bits_ = 0;
   std::uint32_t pending_ = 0;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t used_ = 0;

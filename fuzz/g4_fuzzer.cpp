@@ -5,8 +5,9 @@
 //
 // with flags bit 0: code 0 as white (else 1), bit 1: CR LF line ends in the ASCII85 text. A PCX
 // file takes the same flags from its reserved byte. The rows are coded, decoded by libtiff
-// and compared pixel for pixel (the bits past the width ignored); the data are also written
-// through ASCII85, whose text must keep the job's line rules and decode back to them.
+// and compared pixel for pixel (the bits past the width ignored), and must be byte for byte the
+// data libtiff's encoder writes for them; the data are also written through ASCII85, whose
+// text must keep the job's line rules and decode back to them.
 
 #include <algorithm>
 #include <bit>
@@ -122,6 +123,16 @@ void check(const Bitmap& b) {
   require(decoded.has_value(), "libtiff decodes the data without a word");
   // libtiff gives 1 for black.
   const std::uint8_t flip = white == codec::WhiteBits::kZeros ? 0x00 : 0xFF;
+
+  // libtiff's encoder, which codes 0 as white, writes the same bytes.
+  std::vector<std::uint8_t> libtiff_rows = b.rows;
+  for (std::uint8_t& byte : libtiff_rows) byte = static_cast<std::uint8_t>(byte ^ flip);
+  const auto encoded = monops::test::encode_g4_libtiff(libtiff_rows, b.width, b.height, error);
+  if (!encoded) std::fprintf(stderr, "%s", error.c_str());
+  require(encoded.has_value(), "libtiff encodes the rows without a word");
+  require(std::equal(encoded->begin(), encoded->end(), data.begin(), data.end(),
+                     [](std::uint8_t x, char y) { return x == static_cast<std::uint8_t>(y); }),
+          "libtiff's encoder writes the same bytes");
   for (std::uint32_t y = 0; y < b.height; ++y) {
     for (std::uint32_t x = 0; x < b.width; ++x) {
       const std::size_t at = y * b.row_bytes() + x / 8;

@@ -1,8 +1,10 @@
-// The Group 4 encoder against libtiff's decoder: drawn bitmaps and every PCX picture of the test
-// data, coded with either bit value as white, decode to their own pixels.
+// The Group 4 encoder against libtiff: drawn bitmaps, seeded random ones and every PCX picture
+// of the test data, coded with either bit value as white, decode to their own pixels through
+// libtiff's decoder, and code to the very bytes libtiff's encoder writes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +64,47 @@ TEST_P(DrawnG4, LibtiffDecodesThePixels) { check_round_trip(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Images, DrawnG4, testing::ValuesIn(drawn_images()),
                          [](const auto& param_info) { return param_info.param.name; });
+
+// Group 4 coding leaves no choice (each step's mode follows from the changes, long runs take
+// the longest make-up codes first), so the data must be libtiff's byte for byte.
+void check_same_bytes_as_libtiff(const Image& image) {
+  if (image.height == 0) return;  // a TIFF needs a row
+  for (const WhiteBits white : {WhiteBits::kOnes, WhiteBits::kZeros}) {
+    SCOPED_TRACE(white == WhiteBits::kOnes ? "1 = white" : "0 = white");
+    // libtiff codes 0 as white.
+    std::vector<std::uint8_t> rows = image.rows;
+    if (white == WhiteBits::kOnes) {
+      for (std::uint8_t& b : rows) b = static_cast<std::uint8_t>(~b);
+    }
+    std::string error;
+    const auto want = test::encode_g4_libtiff(rows, image.width, image.height, error);
+    ASSERT_TRUE(want) << error;
+    const std::vector<std::uint8_t> got = encode(image, white);
+    if (got == *want) continue;
+    const auto at = std::mismatch(got.begin(), got.end(), want->begin(), want->end());
+    ADD_FAILURE() << got.size() << " bytes, libtiff " << want->size() << "; first difference at "
+                  << (at.first - got.begin());
+  }
+}
+
+TEST_P(DrawnG4, LibtiffEncodesTheSameBytes) { check_same_bytes_as_libtiff(GetParam()); }
+
+TEST(RandomG4, LibtiffDecodesThePixelsAndEncodesTheSameBytes) {
+  ASSERT_FALSE(random_images().empty());
+  for (const Image& image : random_images()) {
+    SCOPED_TRACE(image.name);
+    check_round_trip(image);
+    check_same_bytes_as_libtiff(image);
+  }
+}
+
+TEST(CorpusG4, LibtiffEncodesEveryPictureToTheSameBytes) {
+  ASSERT_GT(corpus_images().size(), 40u) << "the PCX files of the test data are missing";
+  for (const Image& image : corpus_images()) {
+    SCOPED_TRACE(image.name);
+    check_same_bytes_as_libtiff(image);
+  }
+}
 
 TEST(CorpusG4, LibtiffDecodesEveryPicture) {
   ASSERT_GT(corpus_images().size(), 40u) << "the PCX files of the test data are missing";

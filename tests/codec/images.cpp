@@ -1,5 +1,6 @@
 #include "images.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -131,6 +132,90 @@ std::vector<Image> make_drawn() {
   return out;
 }
 
+// Rows that evolve as the rows of a page do: each from the one above by moving its edges a few
+// pixels, dropping or adding runs, now and then repeating it or starting afresh, with runs short,
+// long and longer than any one make-up code covers. Seeded: the same images every run.
+Image evolving(std::string name, std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto uniform = [&rng](std::uint32_t lo, std::uint32_t hi) {
+    return std::uniform_int_distribution<std::uint32_t>(lo, hi)(rng);
+  };
+  const auto run_length = [&]() -> std::uint32_t {
+    switch (uniform(0, 9)) {
+      case 0:
+        return uniform(64, 7000);
+      case 1:
+      case 2:
+        return uniform(10, 200);
+      default:
+        return uniform(1, 9);
+    }
+  };
+  const auto fresh = [&]() {
+    std::vector<std::uint32_t> lengths;
+    for (std::uint32_t sum = 0; sum < width;) {
+      lengths.push_back(std::min(run_length(), width - sum));
+      sum += lengths.back();
+    }
+    return lengths;
+  };
+  // Each row as its runs, white first (the first may be empty).
+  std::vector<std::uint32_t> lengths = fresh();
+  if (uniform(0, 1) == 0) lengths.insert(lengths.begin(), 0);
+  std::vector<bool> pixels;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint32_t what = uniform(0, 19);
+    if (what == 0) {
+      lengths = fresh();
+    } else if (what > 4) {  // else the row repeats the one above
+      std::vector<std::uint32_t> next;
+      for (const std::uint32_t n : lengths) {
+        const std::uint32_t change = uniform(0, 29);
+        if (change == 0) continue;                       // the run goes
+        if (change == 1) next.push_back(uniform(1, 5));  // a new run beside it
+        const auto moved =
+            static_cast<std::int64_t>(n) + static_cast<std::int64_t>(uniform(0, 8)) - 4;
+        next.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(moved, 1)));
+      }
+      lengths = std::move(next);
+    }
+    // The row's pixels: the runs cut or stretched to the width.
+    bool white = true;
+    std::uint32_t x = 0;
+    for (const std::uint32_t n : lengths) {
+      for (std::uint32_t i = 0; i < n && x < width; ++i, ++x) pixels.push_back(white);
+      white = !white;
+    }
+    for (; x < width; ++x) pixels.push_back(white);
+  }
+  return draw(std::move(name), width, height, [pixels, width](std::uint32_t x, std::uint32_t y) {
+    return static_cast<bool>(pixels[std::size_t{y} * width + x]);
+  });
+}
+
+std::vector<Image> make_random() {
+  std::vector<Image> out;
+  std::mt19937 rng(2026);
+  std::vector<std::uint32_t> widths = {1,    2,    3,    7,    8,    9,    31,   32,    33,
+                                       63,   64,   65,   127,  128,  129,  191,  192,   193,
+                                       1728, 2560, 2623, 2624, 4095, 4096, 4097, 10200, 20000};
+  for (int i = 0; i < 40; ++i) {
+    widths.push_back(std::uniform_int_distribution<std::uint32_t>(1, 12000)(rng));
+  }
+  std::uint32_t seed = 1;
+  for (const std::uint32_t w : widths) {
+    const std::string n = std::to_string(w);
+    const std::uint32_t height = w > 5000 ? 24 : 60;
+    out.push_back(evolving("evolving_" + n + "_" + std::to_string(seed), w, height, seed));
+    ++seed;
+    for (const double black : {0.02, 0.5, 0.97}) {
+      out.push_back(noise("noise_" + n + "_" + std::to_string(static_cast<int>(black * 100)), w,
+                          w > 5000 ? 3 : 8, black, seed++));
+    }
+  }
+  return out;
+}
+
 std::vector<Image> make_corpus() {
   std::vector<Image> out;
   std::vector<std::filesystem::path> files;
@@ -169,6 +254,11 @@ std::vector<Image> make_corpus() {
 
 const std::vector<Image>& drawn_images() {
   static const std::vector<Image> images = make_drawn();
+  return images;
+}
+
+const std::vector<Image>& random_images() {
+  static const std::vector<Image> images = make_random();
   return images;
 }
 

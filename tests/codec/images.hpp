@@ -33,6 +33,11 @@ void PrintTo(const Image& image, std::ostream* os);
 // offset and the first beyond), and random noise of several densities.
 const std::vector<Image>& drawn_images();
 
+// Seeded random bitmaps of many widths (those around the multiples of 8 and 64, the fax width,
+// up to 20000 pixels): rows that evolve from the row above as a page's do, with runs of every
+// length, and noise of a few densities.
+const std::vector<Image>& random_images();
+
 // Every one-plane, one-bit PCX file under the test data whose rows all decode, as its bits
 // stand in the file.
 const std::vector<Image>& corpus_images();

@@ -1,9 +1,11 @@
 #pragma once
 
-// libtiff's CCITT decoder as an independent reading of Group 4 data (tests, fuzzing and
-// benchmarks; header-only, since the fuzz build has no test library). The data are wrapped in
-// a TIFF file held in memory, one strip of the whole image, and read back with
-// TIFFReadEncodedStrip. Every error and warning libtiff reports counts as a failure.
+// libtiff's CCITT decoder as an independent reading of Group 4 data, and its encoder as an
+// independent writing of them (tests, fuzzing and benchmarks; header-only, since the fuzz build
+// has no test library). The data are wrapped in a TIFF file held in memory, one strip of the
+// whole image, and read back with TIFFReadEncodedStrip; or rows are written to such a file
+// with TIFFWriteScanline and its strip read back raw. Every error and warning libtiff reports
+// counts as a failure.
 
 #include <tiffio.h>
 
@@ -35,6 +37,15 @@ inline tmsize_t read(thandle_t h, void* buf, tmsize_t size) {
   return static_cast<tmsize_t>(n);
 }
 inline tmsize_t no_write(thandle_t, void*, tmsize_t) { return 0; }
+inline tmsize_t write(thandle_t h, void* buf, tmsize_t size) {
+  auto* f = static_cast<MemoryFile*>(h);
+  if (size <= 0) return 0;
+  const auto n = static_cast<std::size_t>(size);
+  if (f->bytes.size() < f->pos + n) f->bytes.resize(f->pos + n);
+  std::memcpy(f->bytes.data() + f->pos, buf, n);
+  f->pos += n;
+  return size;
+}
 inline toff_t seek(thandle_t h, toff_t off, int whence) {
   auto* f = static_cast<MemoryFile*>(h);
   const std::uint64_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->bytes.size() : 0;
@@ -132,6 +143,65 @@ inline std::optional<std::vector<std::uint8_t>> decode_g4_libtiff(
   if (!rows) error = messages.empty() ? std::string("libtiff cannot open the data") : messages;
   if (!messages.empty()) rows.reset();
   return rows;
+}
+
+// The Group 4 data libtiff's encoder writes for `height` rows of `width` pixels, (width + 7)
+// / 8 bytes each, 0 = white (libtiff's fax coding, whatever the photometric tag says), the
+// bits past the width ignored: the strip of a TIFF written with TIFFWriteScanline (no options:
+// two-dimensional coding, no byte alignment of rows, EOFB at the end), read back raw. None,
+// and libtiff's messages in `error`, when it reports anything at all.
+inline std::optional<std::vector<std::uint8_t>> encode_g4_libtiff(
+    std::span<const std::uint8_t> rows, std::uint32_t width, std::uint32_t height,
+    std::string& error) {
+  const std::size_t row_bytes = (std::size_t{width} + 7) / 8;
+  std::string messages;
+  libtiff_detail::MemoryFile file;
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, libtiff_detail::collect, &messages);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, libtiff_detail::collect, &messages);
+  TIFF* tif = TIFFClientOpenExt("g4", "wm", &file, libtiff_detail::read, libtiff_detail::write,
+                                libtiff_detail::seek, libtiff_detail::close, libtiff_detail::size,
+                                libtiff_detail::map, libtiff_detail::unmap, options);
+  bool ok = tif != nullptr && rows.size() >= row_bytes * height;
+  if (tif != nullptr) {
+    ok = ok && TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width) == 1 &&
+         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height) == 1 &&
+         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1) == 1 &&
+         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
+         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4) == 1 &&
+         TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE) == 1 &&
+         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height) == 1;
+    // TIFFWriteScanline takes a row it may change: each is copied first.
+    std::vector<std::uint8_t> row(row_bytes);
+    for (std::uint32_t y = 0; ok && y < height; ++y) {
+      std::memcpy(row.data(), rows.data() + y * row_bytes, row_bytes);
+      ok = TIFFWriteScanline(tif, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tif);
+  }
+  std::optional<std::vector<std::uint8_t>> data;
+  if (ok && messages.empty()) {
+    file.pos = 0;
+    TIFFOpenOptions* read_options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(read_options, libtiff_detail::collect, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(read_options, libtiff_detail::collect, &messages);
+    TIFF* in = TIFFClientOpenExt("g4", "rm", &file, libtiff_detail::read, libtiff_detail::no_write,
+                                 libtiff_detail::seek, libtiff_detail::close, libtiff_detail::size,
+                                 libtiff_detail::map, libtiff_detail::unmap, read_options);
+    TIFFOpenOptionsFree(read_options);
+    if (in != nullptr) {
+      const tmsize_t size = TIFFRawStripSize(in, 0);
+      if (size > 0) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+        if (TIFFReadRawStrip(in, 0, out.data(), size) == size) data = std::move(out);
+      }
+      TIFFClose(in);
+    }
+  }
+  TIFFOpenOptionsFree(options);
+  if (!messages.empty()) data.reset();
+  if (!data) error = messages.empty() ? std::string("libtiff writes no strip") : messages;
+  return data;
 }
 
 }  // namespace monops::test
