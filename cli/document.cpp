@@ -18,10 +18,10 @@ std::int64_t round_div(std::int64_t n, std::int64_t d) {
 }
 
 // A side of the drawing, in millionths of a point: extent x 72 x scale x overall / (dpi x
-// 10000), negative when it mirrors. For extents below 2^32, |extent x 72 x scale x overall| <
-// 2^32 x 72 x 2^30 < 2^63 and |dpi x 10000| <= 2^15 x 10^4, so the quotient and the remainder
-// times 10^6 fit in 64 bits. (The longer extents of page_side() draw about 3 points: their
-// product stays far smaller.)
+// 10000), negative when it mirrors. For an image's extent (below 2^16), |extent x 72 x scale x
+// overall| < 2^16 x 72 x 2^30 < 2^53 and |dpi x 10000| <= 2^15 x 10^4, so the quotient and the
+// remainder times 10^6 fit in 64 bits; the longer extents of page_side() draw about 3 points,
+// which keeps their product far smaller still.
 MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall,
                  std::int32_t dpi) {
   std::int64_t n = std::int64_t{extent} * 72 * scale * overall;
