@@ -72,8 +72,13 @@ pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& opt
   pdf::PageGeometry page;
   page.width = page_side(left, across, image.width, options.scx, options.scg, x_dpi);
   page.height = page_side(bottom, up, image.height, options.scy, options.scg, y_dpi);
-  // Mirrored in its place: the unit square's origin at the drawing's far side.
-  page.image = {w, 0, 0, h, w < 0 ? left + across : left, h < 0 ? bottom + up : bottom};
+  // On a page grown to its smallest height the drawing keeps to the top, where renderers find
+  // its edge exactly (the page's top edge, 0 in device space): at the bottom its top edge
+  // would lie a computed distance down, which renderers that round in single precision may
+  // take to the pixel above. Mirrored in its place: the unit square's origin at the drawing's
+  // far side.
+  const MicroPoints lower = page.height > bottom + up ? page.height - up : bottom;
+  page.image = {w, 0, 0, h, w < 0 ? left + across : left, h < 0 ? lower + up : lower};
   return page;
 }
 
