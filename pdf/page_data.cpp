@@ -45,21 +45,26 @@ class CountingSink final : public io::Sink {
   io::Sink& out_;
 };
 
+// Hands `take` white rows until `handed` reaches the image's height.
+template <typename Take>
+void white_rows(const pcx::Image& image, std::uint32_t handed, Take take) {
+  if (handed >= image.height) return;
+  const std::vector<std::uint8_t> white(image.row_bytes, 0xFF);  // a set bit is white
+  for (; handed < image.height; ++handed) take(std::span<const std::uint8_t>(white), false);
+}
+
 // The rows of `image` with the rest of the page white after a row that fails: `take` gets
-// every one of its rows.
+// every one of its rows, and whether it was read (or is white in place of a row that failed).
 template <typename Take>
 io::Status read_whole_page(io::ByteSource& input, const pcx::Image& image, bool invert,
                            Take take) {
   std::uint32_t handed = 0;
   const io::Status status = pcx::read_rows(input, image, invert, [&](auto row) {
     ++handed;
-    take(row);
+    take(row, true);
     return true;
   });
-  if (handed < image.height) {
-    const std::vector<std::uint8_t> white(image.row_bytes, 0xFF);  // a set bit is white
-    for (; handed < image.height; ++handed) take(std::span<const std::uint8_t>(white));
-  }
+  white_rows(image, handed, take);
   return status;
 }
 
@@ -89,12 +94,13 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
   {
     codec::G4Encoder encoder(*group4, image.width);
     bool coding = true;
-    status = read_whole_page(input, image, invert, [&](std::span<const std::uint8_t> row) {
+    status = read_whole_page(input, image, invert, [&](std::span<const std::uint8_t> row, bool read) {
       if (coding) {
         encoder.row(row);
         coding = group4->size() <= raw;
       }
-      if (!start_) raw_.write(as_chars(row));
+      // The white below a row that failed is not kept: replay() adds it again.
+      if (!start_ && read) raw_.write(as_chars(row));
     });
     if (coding) static_cast<void>(encoder.finish());
     if (!coding || group4->size() > raw) group4->clear();
@@ -136,7 +142,7 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
 template <typename Take>
 bool PageData::replay(Take take) {
   if (!start_) {
-    // The raw rows kept in the first pass.
+    // The raw rows kept in the first pass, then white for the rows that failed.
     class Forward final : public io::Sink {
      public:
       explicit Forward(Take& t) : take_(t) {}
@@ -148,13 +154,16 @@ bool PageData::replay(Take take) {
      private:
       Take& take_;
     } forward(take);
-    return raw_.copy_to(forward);
+    const bool copied = raw_.copy_to(forward);
+    white_rows(*image_, static_cast<std::uint32_t>(raw_.size() / image_->row_bytes),
+               [&](std::span<const std::uint8_t> row, bool) { take(as_chars(row)); });
+    return copied;
   }
   // The input once more, from the page's first row. A file that changed in between still
   // gives every row (white where it now fails), so that the sizes stay as measured.
   const bool back = input_->seek(*start_);
   static_cast<void>(read_whole_page(*input_, *image_, invert_,
-                                    [&](std::span<const std::uint8_t> row) {
+                                    [&](std::span<const std::uint8_t> row, bool) {
                                       take(as_chars(row));
                                     }));
   return back;
