@@ -19,9 +19,7 @@ inline constexpr std::int16_t kFaxDpi = 200;
 // points (the file's dpi where it states them, else kFaxDpi for a DCX page, else -r, 0 taken
 // as 72 and a negative one mirroring the image), times the scales (-s, -w, -h, percent, a
 // negative one mirroring it in its place), with -x and -y white margins at the left and the
-// bottom. The page holds the drawing and its margins, at least 3 points a side: a shorter side
-// grows by whole pixels of the drawing, to the right of it and below it (the drawing then at
-// the page's top). -a has no effect.
+// bottom (pdf::real_size_page). -a has no effect.
 pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& options,
                                 bool dcx_page);
 
