@@ -1,6 +1,7 @@
 #include "monops/pdf/document.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "pdf/object_writer.hpp"
@@ -70,12 +71,31 @@ void DocumentWriter::begin(const DocumentInfo& info) {
   out.end_object();
 }
 
+PreparedPage::PreparedPage() = default;
+PreparedPage::~PreparedPage() = default;
+
+io::Status PreparedPage::read(io::ByteSource& input, const pcx::Image& image,
+                              const PageSettings& settings) {
+  data_ = std::make_unique<PageData>();
+  image_ = image;
+  status_ = data_->read(input, image, settings.invert);
+  return status_;
+}
+
 io::Status DocumentWriter::page(io::ByteSource& input, const pcx::Image& image,
                                 const PageGeometry& geometry, const PageSettings& settings) {
+  PreparedPage prepared;
+  static_cast<void>(prepared.read(input, image, settings));
+  return page(prepared, geometry);
+}
+
+io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry& geometry) {
   ObjectWriter& out = *out_;
-  PageData data;
-  const io::Status status = data.read(input, image, settings.invert);
+  assert(prepared.data_ && "a page read");
+  const io::Status status = prepared.status_;
   if (status.code == io::StatusCode::kTempFileFailed) return status;
+  PageData& data = *prepared.data_;
+  const pcx::Image& image = prepared.image_;
 
   const Matrix& m = geometry.image;
   // An image of no pixels, or squeezed to no area, is not drawn.

@@ -203,6 +203,53 @@ TEST(PdfCommandLine, FailsAsTheJobDoes) {
   }
 }
 
+// A DCX file's pages read side by side from a file make the document a pipe's pages make one
+// by one, up to a page that fails.
+TEST(PdfCommandLine, PagesReadAheadAsOneByOne) {
+  Folder f;
+  std::vector<std::string> files;
+  for (std::uint32_t i = 0; i < 11; ++i) {
+    const auto w = static_cast<std::uint16_t>(100 + 37 * i);
+    files.push_back(pcx_of(i % 3 == 0   ? pdf_test::text_like(w, 80)
+                           : i % 3 == 1 ? pdf_test::noise(w, 40, i)
+                                        : pdf_test::checkerboard(w, 30)));
+  }
+  const std::string whole = dcx_file(files);
+  files[10] = files[10].substr(0, files[10].size() - 100);  // the last page cut short
+  const std::string cut = dcx_file(files);
+  files[7][65] = 3;  // page 8 of three planes: refused, the pages after it read and dropped
+  const std::string refused = dcx_file(files);
+  for (const auto& [bytes, pages] : {std::pair<std::string, std::size_t>{whole, 11},
+                                     std::pair<std::string, std::size_t>{cut, 11},
+                                     std::pair<std::string, std::size_t>{refused, 7}}) {
+    f.put("pages.dcx", bytes);
+    const RunResult file = f.run({"--pdf", "-i", "-s150", "pages.dcx"});
+    RunOptions o;
+    o.args = {"--pdf", "-i", "-s150", "--", "-"};
+    o.stdin_data = bytes;
+    const RunResult pipe = f.run(o);
+    EXPECT_EQ(file.status, pipe.status);
+    std::string err = file.err;
+    if (const std::size_t at = err.find("'pages.dcx'"); at != std::string::npos) {
+      err.replace(at, 11, "'-'");
+    }
+    EXPECT_EQ(err, pipe.err);
+    // Only the title differs, the file's name or "-", and the offsets with it: compare the
+    // objects.
+    const PdfDocument doc = read_back(pipe.out);
+    EXPECT_EQ(doc.pages.size(), pages);
+    const PdfDocument other = read_back(file.out);
+    ASSERT_EQ(other.objects.size(), doc.objects.size());
+    EXPECT_EQ(info_of(other), "<< /Title (pages.dcx) /Producer (monops 1.0.0) >>");
+    EXPECT_EQ(info_of(doc), "<< /Title (-) /Producer (monops 1.0.0) >>");
+    for (const auto& [number, object] : doc.objects) {
+      if (object.value.find("/Title") != std::string::npos) continue;
+      EXPECT_TRUE(other.objects.at(number).value == object.value) << number;
+      EXPECT_TRUE(other.objects.at(number).stream == object.stream) << number;
+    }
+  }
+}
+
 TEST(PdfCommandLine, WriteFailures) {
   if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Folder f;

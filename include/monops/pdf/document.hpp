@@ -59,9 +59,34 @@ struct PageGeometry {
 
 // How a page's rows are read.
 class ObjectWriter;
+class PageData;
 
 struct PageSettings {
   bool invert = false;  // complement the image (after the palette's reading)
+};
+
+// A page's image data read and chosen ahead of writing, on any thread: pages of a file that can
+// be read in several places at once (a DCX file's pages, each through a source of its own) are
+// read side by side and written in order. Holds the page's chosen data (its first megabyte in
+// memory, the rest in a temporary file) until it is written.
+class PreparedPage {
+ public:
+  PreparedPage();
+  ~PreparedPage();
+  PreparedPage(const PreparedPage&) = delete;
+  PreparedPage& operator=(const PreparedPage&) = delete;
+
+  // Reads the rows of `image` from `input` (standing at its first row), as
+  // DocumentWriter::page() does: its statuses. Once. `input` must stay open until the page is
+  // written: where the raw bits are smallest, they are read from it again then.
+  io::Status read(io::ByteSource& input, const pcx::Image& image,
+                  const PageSettings& settings = {});
+
+ private:
+  friend class DocumentWriter;
+  std::unique_ptr<PageData> data_;
+  pcx::Image image_;
+  io::Status status_;
 };
 
 class DocumentWriter {
@@ -87,6 +112,9 @@ class DocumentWriter {
   // (the page is then left out, or its data written as zeros, and the document stays valid).
   io::Status page(io::ByteSource& input, const pcx::Image& image, const PageGeometry& geometry,
                   const PageSettings& settings = {});
+  // The same for a page read ahead: its status (a page whose data could not be kept is left
+  // out).
+  io::Status page(const PreparedPage& prepared, const PageGeometry& geometry);
 
   // The page tree, the cross-reference table and the trailer, after the last page. A
   // document of no page is still a valid document (of no page).
