@@ -62,7 +62,7 @@ io::Status write_pages_ahead(const pcx::Pages& pages, const OptionRecord& option
   std::size_t next = 1;
   const auto launch = [&] {
     while (ahead.size() < threads && next < pages.count()) {
-      ahead.emplace_back(next, std::async(std::launch::async, read_ahead, std::cref(pages), next,
+      ahead.emplace_back(next, std::async(std::launch::async | std::launch::deferred, read_ahead, std::cref(pages), next,
                                           std::cref(reopen), options.invert != 0));
       ++next;
     }

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <system_error>
 
 #include "codec/ccitt_g4.hpp"
 #include "codec/flate.hpp"
 #include "codec/run_length.hpp"
 #include "pcx/rows.hpp"
+#include "pdf/row_ring.hpp"
 
 namespace monops::pdf {
 
 namespace {
+
+// Pages of at least this many bytes of raw bits are decoded beside their coding.
+constexpr std::uint64_t kOverlapBytes = std::uint64_t{1} << 20;
 
 std::span<const char> as_chars(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -68,6 +73,23 @@ io::Status read_whole_page(io::ByteSource& input, const pcx::Image& image, bool 
   return status;
 }
 
+// The first pass over the rows: on a large page decoded on a thread of its own while `take`
+// codes them (where no thread can be had, in this one).
+template <typename Take>
+io::Status first_pass(io::ByteSource& input, const pcx::Image& image, bool invert,
+                      std::uint64_t raw, Take& take) {
+  if (raw >= kOverlapBytes) {
+    try {
+      RowRing ring(image.row_bytes);
+      return ring.run(
+          [&](auto put) { return read_whole_page(input, image, invert, put); }, take);
+    } catch (const std::system_error&) {
+      // No thread: nothing was read yet.
+    }
+  }
+  return read_whole_page(input, image, invert, take);
+}
+
 }  // namespace
 
 PageData::PageData(std::size_t memory) : memory_(memory), raw_(memory) {}
@@ -94,14 +116,15 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
   {
     codec::G4Encoder encoder(*group4, image.width);
     bool coding = true;
-    status = read_whole_page(input, image, invert, [&](std::span<const std::uint8_t> row, bool read) {
+    const auto take = [&](std::span<const std::uint8_t> row, bool read) {
       if (coding) {
         encoder.row(row);
         coding = group4->size() <= raw;
       }
       // The white below a row that failed is not kept: replay() adds it again.
       if (!start_ && read) raw_.write(as_chars(row));
-    });
+    };
+    status = first_pass(input, image, invert, raw, take);
     if (coding) static_cast<void>(encoder.finish());
     if (!coding || group4->size() > raw) group4->clear();
   }
