@@ -62,8 +62,10 @@ io::Status write_pages_ahead(const pcx::Pages& pages, const OptionRecord& option
   std::size_t next = 1;
   const auto launch = [&] {
     while (ahead.size() < threads && next < pages.count()) {
-      ahead.emplace_back(next, std::async(std::launch::async | std::launch::deferred, read_ahead, std::cref(pages), next,
-                                          std::cref(reopen), options.invert != 0));
+      // A thread each where one can be had, else read when its turn comes.
+      ahead.emplace_back(
+          next, std::async(std::launch::async | std::launch::deferred, read_ahead, std::cref(pages),
+                           next, std::cref(reopen), options.invert != 0));
       ++next;
     }
   };
@@ -102,18 +104,18 @@ io::Status write_document(io::ByteSource& input, const OptionRecord& options,
   document.begin(info);
   io::Status result;
   // A DCX file whose pages can be read in several places at once: pages read side by side.
-  const bool ahead = reopen && pages.dcx() && pages.count() > 1 && input.seekable() &&
-                     pages.table().start == 0;
+  const bool ahead =
+      reopen && pages.dcx() && pages.count() > 1 && input.seekable() && pages.table().start == 0;
   if (ahead) {
-    result = pages.of_page(0, document.page(input, image, page_geometry(image, options, true),
-                                            {options.invert != 0}));
+    result = pages.of_page(
+        0, document.page(input, image, page_geometry(image, options, true), {options.invert != 0}));
     if (result.ok()) result = write_pages_ahead(pages, options, reopen, document);
     document.end();
     return result;
   }
   for (std::size_t i = 0;;) {
-    const io::Status status = document.page(input, image, page_geometry(image, options, pages.dcx()),
-                                            {options.invert != 0});
+    const io::Status status = document.page(
+        input, image, page_geometry(image, options, pages.dcx()), {options.invert != 0});
     if (!status.ok()) {
       result = pages.of_page(i, status);
       break;

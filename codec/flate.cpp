@@ -39,8 +39,7 @@ bool FlateEncoder::run(std::span<const char> bytes, bool end) {
       result = deflate(&z, flush);
       if (result == Z_STREAM_ERROR) return false;
       const std::size_t made = sizeof state_->block - z.avail_out;
-      if (made != 0 &&
-          !out_.write({reinterpret_cast<const char*>(state_->block), made})) {
+      if (made != 0 && !out_.write({reinterpret_cast<const char*>(state_->block), made})) {
         return false;
       }
     } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));

@@ -14,6 +14,8 @@
 // a run-length decoder) to the rows a plain decoder reads from the file, white below a row
 // that failed; no page's data exceed its raw bits; a file and a pipe give the same document.
 
+#include <zlib.h>
+
 #include <string>
 #include <vector>
 
@@ -28,8 +30,6 @@
 #include "monops/postscript/prolog.hpp"
 #include "tests/support/libtiff_g4.hpp"
 #include "tests/support/pdf_reader.hpp"
-
-#include <zlib.h>
 
 namespace {
 
@@ -49,8 +49,8 @@ struct Input {
 };
 
 std::uint32_t le32_at(Bytes b, std::size_t at) {
-  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-         (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+         (std::uint32_t{b[at + 3]} << 24);
 }
 
 // A PCX file of a `width` x `height` bitmap of `bits` (repeated as needed), run-length coded
@@ -107,8 +107,8 @@ struct Run {
 };
 
 Run job(Bytes file, bool pipe, const cli::OptionRecord& options) {
-  io::ByteSource input = pipe ? io::ByteSource(file, monops::fuzz::block_size(file))
-                              : io::ByteSource(file);
+  io::ByteSource input =
+      pipe ? io::ByteSource(file, monops::fuzz::block_size(file)) : io::ByteSource(file);
   io::StringSink sink, report_sink;
   io::TextWriter out(sink), report(report_sink);
   ps::PrologCopier prolog(ps::Prolog::builtin());
@@ -119,8 +119,8 @@ Run job(Bytes file, bool pipe, const cli::OptionRecord& options) {
 }
 
 Run document(Bytes file, bool pipe, const cli::OptionRecord& options) {
-  io::ByteSource input = pipe ? io::ByteSource(file, monops::fuzz::block_size(file))
-                              : io::ByteSource(file);
+  io::ByteSource input =
+      pipe ? io::ByteSource(file, monops::fuzz::block_size(file)) : io::ByteSource(file);
   io::StringSink sink;
   io::TextWriter out(sink);
   Run run{cli::write_document(input, options, {}, out), {}};
@@ -144,8 +144,8 @@ std::vector<std::uint8_t> plain_rows(Bytes file, std::size_t start, bool invert)
   const std::uint16_t height = static_cast<std::uint16_t>(le16_at(h, 10) - le16_at(h, 6) + 1);
   const std::size_t row_bytes = (width + 7u) / 8;
   const std::size_t length = le16_at(h, 66);
-  const bool white_first = (h[1] == 2 || h[1] == 4 || h[1] == 5) &&
-                           h[16] + h[17] + h[18] > h[19] + h[20] + h[21];
+  const bool white_first =
+      (h[1] == 2 || h[1] == 4 || h[1] == 5) && h[16] + h[17] + h[18] > h[19] + h[20] + h[21];
   const bool complement = invert != white_first;
   std::vector<std::uint8_t> rows(row_bytes * height, 0xFF);
   monops::fuzz::ReferenceDecoder decoder(file, start + 128, length, h[2] == 0);
@@ -244,8 +244,8 @@ void check_document(const std::string& pdf, Bytes file, std::size_t pages,
     require(test::dict_value(image.value, "Width") == std::to_string(width) &&
                 test::dict_value(image.value, "Height") == std::to_string(height),
             "the image's size");
-    require(same_pixels(stored_rows(image, width, height), plain_rows(file, start, options.invert != 0),
-                        width),
+    require(same_pixels(stored_rows(image, width, height),
+                        plain_rows(file, start, options.invert != 0), width),
             "the page's image holds the file's rows, white below a row that failed");
   }
 }
@@ -258,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   // A bound on the work: an image's rows, real or white below a cut, all coded.
   if (file.size() >= 128 && !(file.size() >= 4 && le32_at(file, 0) == 987654321u)) {
     const std::uint32_t width = static_cast<std::uint16_t>(le16_at(file, 8) - le16_at(file, 4) + 1);
-    const std::uint32_t height = static_cast<std::uint16_t>(le16_at(file, 10) - le16_at(file, 6) + 1);
+    const std::uint32_t height =
+        static_cast<std::uint16_t>(le16_at(file, 10) - le16_at(file, 6) + 1);
     if (std::uint64_t{(width + 7) / 8} * height > (std::uint64_t{1} << 22)) return 0;
   }
   if (file.size() >= 4 && le32_at(file, 0) == 987654321u) {
@@ -267,8 +268,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const std::uint32_t offset = le32_at(file, 4 + 4 * i);
       if (offset == 0) break;
       if (offset > file.size() || file.size() - offset < 128) continue;
-      const std::uint32_t width = static_cast<std::uint16_t>(le16_at(file, offset + 8) - le16_at(file, offset + 4) + 1);
-      const std::uint32_t height = static_cast<std::uint16_t>(le16_at(file, offset + 10) - le16_at(file, offset + 6) + 1);
+      const std::uint32_t width =
+          static_cast<std::uint16_t>(le16_at(file, offset + 8) - le16_at(file, offset + 4) + 1);
+      const std::uint32_t height =
+          static_cast<std::uint16_t>(le16_at(file, offset + 10) - le16_at(file, offset + 6) + 1);
       if (std::uint64_t{(width + 7) / 8} * height > (std::uint64_t{1} << 20)) return 0;
     }
   }

@@ -43,8 +43,7 @@ std::string filter_entries(Filter filter, const pcx::Image& image) {
 
 }  // namespace
 
-DocumentWriter::DocumentWriter(io::TextWriter& out)
-    : out_(std::make_unique<ObjectWriter>(out)) {}
+DocumentWriter::DocumentWriter(io::TextWriter& out) : out_(std::make_unique<ObjectWriter>(out)) {}
 
 DocumentWriter::~DocumentWriter() = default;
 
@@ -108,17 +107,16 @@ io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry
     out.begin_object(xobject);
     out.put("<< /Type /XObject /Subtype /Image /Width " + n(image.width) + " /Height " +
             n(image.height) + " /ColorSpace /DeviceGray /BitsPerComponent 1" +
-            filter_entries(data.filter(), image) + " /Length " + n(data.size()) +
-            " >>\nstream\n");
+            filter_entries(data.filter(), image) + " /Length " + n(data.size()) + " >>\nstream\n");
     data_whole = data.write(out);
     out.put("\nendstream\n");
     out.end_object();
   }
 
-  const std::string content =
-      drawn ? number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " +
-                  number(m.e) + " " + number(m.f) + " cm /Im0 Do\n"
-            : std::string();
+  const std::string content = drawn ? number(m.a) + " " + number(m.b) + " " + number(m.c) + " " +
+                                          number(m.d) + " " + number(m.e) + " " + number(m.f) +
+                                          " cm /Im0 Do\n"
+                                    : std::string();
   const std::uint32_t contents = out.reserve();
   out.begin_object(contents);
   out.put("<< /Length " + n(content.size()) + " >>\nstream\n" + content + "\nendstream\n");

@@ -61,8 +61,7 @@ void white_rows(const pcx::Image& image, std::uint32_t handed, Take take) {
 // The rows of `image` with the rest of the page white after a row that fails: `take` gets
 // every one of its rows, and whether it was read (or is white in place of a row that failed).
 template <typename Take>
-io::Status read_whole_page(io::ByteSource& input, const pcx::Image& image, bool invert,
-                           Take take) {
+io::Status read_whole_page(io::ByteSource& input, const pcx::Image& image, bool invert, Take take) {
   std::uint32_t handed = 0;
   const io::Status status = pcx::read_rows(input, image, invert, [&](auto row) {
     ++handed;
@@ -81,8 +80,7 @@ io::Status first_pass(io::ByteSource& input, const pcx::Image& image, bool inver
   if (raw >= kOverlapBytes) {
     try {
       RowRing ring(image.row_bytes);
-      return ring.run(
-          [&](auto put) { return read_whole_page(input, image, invert, put); }, take);
+      return ring.run([&](auto put) { return read_whole_page(input, image, invert, put); }, take);
     } catch (const std::system_error&) {
       // No thread: nothing was read yet.
     }
@@ -185,10 +183,9 @@ bool PageData::replay(Take take) {
   // The input once more, from the page's first row. A file that changed in between still
   // gives every row (white where it now fails), so that the sizes stay as measured.
   const bool back = input_->seek(*start_);
-  static_cast<void>(read_whole_page(*input_, *image_, invert_,
-                                    [&](std::span<const std::uint8_t> row, bool) {
-                                      take(as_chars(row));
-                                    }));
+  static_cast<void>(
+      read_whole_page(*input_, *image_, invert_,
+                      [&](std::span<const std::uint8_t> row, bool) { take(as_chars(row)); }));
   return back;
 }
 
@@ -201,7 +198,8 @@ bool PageData::write(io::Sink& out) {
     ok = replay([&](std::span<const char> bytes) {
       // Never more than measured, whatever a changed input gives.
       const std::uint64_t room = size_ - counted.count;
-      counted.write(bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size()))));
+      counted.write(
+          bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(room, bytes.size()))));
     });
   }
   if (counted.count < size_) {

@@ -16,8 +16,7 @@ std::int64_t round_div(std::int64_t n, std::int64_t d) {
 // 2^30 < 2^53 and |dpi x 10000| < 2^15 x 10^4, so the quotient and the remainder times 10^6 fit
 // in 64 bits; the longer extents of page_side() draw about 3 points, which keeps their product
 // far smaller still.
-MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall,
-                 std::int32_t dpi) {
+MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall, std::int32_t dpi) {
   assert(dpi != 0 && "a resolution");
   std::int64_t n = extent * 72 * scale * overall;
   std::int64_t d = std::int64_t{dpi} * 10000;

@@ -13,8 +13,8 @@ MicroPoints micro_points(double points) {
 std::string number(MicroPoints value) {
   // The magnitude as unsigned, so that the most negative value has one too.
   const bool negative = value < 0;
-  const std::uint64_t magnitude = negative ? 0u - static_cast<std::uint64_t>(value)
-                                           : static_cast<std::uint64_t>(value);
+  const std::uint64_t magnitude =
+      negative ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   const std::uint64_t whole = magnitude / kPoint;
   std::uint64_t fraction = magnitude % kPoint;
   std::string text = negative ? "-" : "";

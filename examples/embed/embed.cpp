@@ -55,8 +55,8 @@ io::Status convert_to_pdf(io::ByteSource& input, std::string_view name, io::Text
     pdf::RealSizeLayout layout;
     layout.x_dpi = stated.x != 0 ? stated.x : unstated;
     layout.y_dpi = stated.y != 0 ? stated.y : unstated;
-    result = pages.of_page(i, document.page(input, image,
-                                            pdf::real_size_page(image.width, image.height, layout)));
+    result = pages.of_page(
+        i, document.page(input, image, pdf::real_size_page(image.width, image.height, layout)));
     if (!result.ok() || ++i == pages.count()) break;
     result = pages.open_page(input, i, image);
     if (!result.ok()) break;

@@ -24,7 +24,9 @@ using pdf_test::pcx_of;
 struct Folder {
   TempDir dir;
   Folder() { write_file(dir / "monops.ps", read_file(MONOPS_PROLOG_SOURCE)); }
-  void put(const std::string& name, const std::string& bytes) const { write_file(dir / name, bytes); }
+  void put(const std::string& name, const std::string& bytes) const {
+    write_file(dir / name, bytes);
+  }
   RunResult run(RunOptions o) const {
     if (o.cwd.empty()) o.cwd = dir.path();
     return run_monops(o);
@@ -257,7 +259,8 @@ TEST(PdfCommandLine, WriteFailures) {
   f.put("big.pcx", pcx_of(pdf_test::noise(4000, 600, 4)));  // 300 KB of raw bits
   for (const char* input : {"small.pcx", "big.pcx"}) {
     SCOPED_TRACE(input);
-    EXPECT_EQ(f.run({"--pdf", "-o/dev/full", input}).err, "Error writing output file /dev/full\r\n");
+    EXPECT_EQ(f.run({"--pdf", "-o/dev/full", input}).err,
+              "Error writing output file /dev/full\r\n");
     RunOptions full;
     full.args = {"--pdf", input};
     full.stdout_path = "/dev/full";
@@ -291,7 +294,8 @@ TEST(PdfCommandLine, NoTemporaryFile) {
   ASSERT_EQ(doc.pages.size(), 1u);
   // Nothing left behind.
   std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.dir.path())) ++files;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.dir.path()))
+    ++files;
   EXPECT_EQ(files, 1u) << "only the prolog";
 }
 

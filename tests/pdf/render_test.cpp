@@ -53,15 +53,17 @@ std::optional<Bitmap> draw(const Renderer& renderer, const std::string& dir, con
                      "-dLastPage=" + n, "-sOutputFile=%stdout%", pdf},
                     dir);
   } else if (name == "Poppler") {
-    const std::string pipeline = "\"$0\" -antialias none -mono -png -singlefile -f $3 -l $3 -rx $1 "
-                                 "-ry $2 \"$4\" - | \"$5\" -quiet";
+    const std::string pipeline =
+        "\"$0\" -antialias none -mono -png -singlefile -f $3 -l $3 -rx $1 "
+        "-ry $2 \"$4\" - | \"$5\" -quiet";
     r = run_program("/bin/bash",
                     {"-o", "pipefail", "-c", pipeline, renderer.program, std::to_string(dx),
                      std::to_string(dy), n, pdf, MONOPS_PNGTOPNM},
                     dir);
   } else {
-    r = run_program(renderer.program,
-                    {"draw", "-q", "-A", "0", "-r", std::to_string(dx), "-F", "pbm", "-o", "-", pdf, n}, dir);
+    r = run_program(
+        renderer.program,
+        {"draw", "-q", "-A", "0", "-r", std::to_string(dx), "-F", "pbm", "-o", "-", pdf, n}, dir);
     // MuPDF built without colour management says so on every run.
     const std::string icc = "warning: ICC support is not available\n";
     if (r.err.starts_with(icc)) r.err.erase(0, icc.size());
@@ -111,9 +113,9 @@ void expect_drawn(const std::string& dir, const std::string& pdf, std::size_t pa
   }
 }
 
-#define MONOPS_NEED_PDF_TOOLS()                                                         \
-  if (!have(MONOPS_QPDF) || !have(MONOPS_GS) || !have(MONOPS_PDFTOCAIRO) ||             \
-      !have(MONOPS_MUTOOL) || !have(MONOPS_PNGTOPNM) || !tools())                       \
+#define MONOPS_NEED_PDF_TOOLS()                                             \
+  if (!have(MONOPS_QPDF) || !have(MONOPS_GS) || !have(MONOPS_PDFTOCAIRO) || \
+      !have(MONOPS_MUTOOL) || !have(MONOPS_PNGTOPNM) || !tools())           \
   GTEST_SKIP() << "qpdf, gs, pdftocairo, mutool, pngtopnm, gm or pcxtoppm not installed"
 
 // The dpi a page is drawn at: the file's where they are a resolution (1 to 10000, not the
@@ -130,9 +132,9 @@ std::pair<int, int> own_dpi(const CorpusFile& f) {
 // independent decoder's reading with the palette applied. (The truth of an uncompressed file is
 // GraphicsMagick's, which ignores the palette.)
 std::optional<Bitmap> truth_of(const CorpusFile& f, std::string& error) {
-  const std::string truth =
-      corpus_dir() + "/truth/" + f.name.substr(0, f.name.size() - 4) + ".pbm";
-  if (f.encoding != 0 && test::file_exists(truth)) return parse_netpbm(test::read_file(truth), error);
+  const std::string truth = corpus_dir() + "/truth/" + f.name.substr(0, f.name.size() - 4) + ".pbm";
+  if (f.encoding != 0 && test::file_exists(truth))
+    return parse_netpbm(test::read_file(truth), error);
   return decode_reference(corpus_dir(), f.name, f.encoding, f.white_first(), error);
 }
 
@@ -146,7 +148,8 @@ TEST_P(CorpusDocument, DrawnAsItsTruth) {
   ASSERT_TRUE(truth) << error;
   test::TempDir dir;
   // The program reads the corpus where it lies and writes into the scratch folder.
-  const test::RunResult r = test::run_monops({"--pdf", "-o" + (dir / "out.pdf"), f.name}, corpus_dir());
+  const test::RunResult r =
+      test::run_monops({"--pdf", "-o" + (dir / "out.pdf"), f.name}, corpus_dir());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(qpdf_check(dir.path(), "out.pdf"), "");
@@ -160,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDocument,
                          })),
                          [](const auto& param) { return case_name(param.param.name); });
 
-std::string corpus_file(const std::string& name) { return test::read_file(corpus_dir() + "/" + name); }
+std::string corpus_file(const std::string& name) {
+  return test::read_file(corpus_dir() + "/" + name);
+}
 
 std::optional<Bitmap> truth_named(const std::string& name, std::string& error) {
   for (const CorpusFile& f : corpus()) {
@@ -217,7 +222,8 @@ TEST(PdfRender, InvertedScaledWithMarginsFromAPipe) {
 TEST(PdfRender, DcxPagesEachAtItsResolution) {
   MONOPS_NEED_PDF_TOOLS();
   // Pages of several resolutions; the last states none: a fax's 200 dpi.
-  const std::vector<std::string> names = {"text_r72.gs-pcxmono-r72.pcx", "odd_13x5.gs-pcxmono-r300.pcx",
+  const std::vector<std::string> names = {"text_r72.gs-pcxmono-r72.pcx",
+                                          "odd_13x5.gs-pcxmono-r300.pcx",
                                           "checker8_96x96.pil-1.pcx", "wide_1000x17.gm.pcx"};
   std::vector<std::string> files;
   for (const std::string& name : names) files.push_back(corpus_file(name));
@@ -325,8 +331,7 @@ TEST(PdfRender, CutPageKeptTheRestWhite) {
   test::write_file(dir / "swapped.dcx", swapped);
   const test::RunResult s = test::run_monops({"--pdf", "-oswapped.pdf", "swapped.dcx"}, dir.path());
   EXPECT_EQ(s.status, 1);
-  EXPECT_EQ(s.err,
-            test::crlf("Unable to read row 101 of 825 from 'swapped.dcx' (page 2 of 3).\n"));
+  EXPECT_EQ(s.err, test::crlf("Unable to read row 101 of 825 from 'swapped.dcx' (page 2 of 3).\n"));
   EXPECT_EQ(qpdf_check(dir.path(), "swapped.pdf"), "");
   EXPECT_EQ(read_document(dir / "swapped.pdf").pages.size(), 2u);
   expect_drawn(dir.path(), "swapped.pdf", 1, 300, 300, kept, 0);

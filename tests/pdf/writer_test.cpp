@@ -3,7 +3,6 @@
 // by a plain reader of its cross-reference table and objects; failures that keep the document.
 
 #include <gtest/gtest.h>
-
 #include <zlib.h>
 
 #include <functional>
@@ -16,10 +15,10 @@
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/pdf/document.hpp"
+#include "pcx_builder.hpp"
 #include "pdf/page_data.hpp"
 #include "pdf/syntax.hpp"
 #include "pdf_images.hpp"
-#include "pcx_builder.hpp"
 #include "pdf_reader.hpp"
 
 namespace monops::pdf {
@@ -61,10 +60,10 @@ TEST(PdfSyntax, TextStrings) {
       {"caf\xC3\xA9", "<FEFF00630061006600E9>"},
       {"\xFF", "<FEFF00FF>"},
       {"a\nb", "<FEFF0061000A0062>"},
-      {"\xF0\x9F\x93\xA0", "<FEFFD83DDCE0>"},     // a fax machine, beyond the BMP
-      {"\xC3", "<FEFF00C3>"},                      // UTF-8 cut short
-      {"\xED\xA0\x80", "<FEFF00ED00A00080>"},      // a surrogate is no UTF-8
-      {"\xC0\xAF", "<FEFF00C000AF>"},              // an overlong form neither
+      {"\xF0\x9F\x93\xA0", "<FEFFD83DDCE0>"},  // a fax machine, beyond the BMP
+      {"\xC3", "<FEFF00C3>"},                  // UTF-8 cut short
+      {"\xED\xA0\x80", "<FEFF00ED00A00080>"},  // a surrogate is no UTF-8
+      {"\xC0\xAF", "<FEFF00C000AF>"},          // an overlong form neither
       {std::string("a\0b", 3), "<FEFF006100000062>"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_string(c.bytes), c.text) << c.bytes;
@@ -96,8 +95,8 @@ Written write_document(const std::vector<std::string>& files, bool pipe,
   document.begin(info);
   Written written;
   for (const std::string& file : files) {
-    io::ByteSource input = pipe ? io::ByteSource(test::bytes_of(file), 7)
-                                : io::ByteSource(test::bytes_of(file));
+    io::ByteSource input =
+        pipe ? io::ByteSource(test::bytes_of(file), 7) : io::ByteSource(test::bytes_of(file));
     pcx::Image image;
     EXPECT_TRUE(pcx::open_image(input, image).ok());
     PageGeometry geometry{100 * kPoint, 200 * kPoint, {50 * kPoint, 0, 0, 60 * kPoint, 1, 2}};
@@ -201,8 +200,8 @@ TEST(PdfPageData, SpilledToATemporaryFileAsKeptInMemory) {
     Filter want_filter = Filter::kNone;
     for (const bool pipe : {false, true}) {
       for (const std::size_t memory : {PageData::kMemory, std::size_t{1}, std::size_t{100}}) {
-        io::ByteSource input = pipe ? io::ByteSource(test::bytes_of(file), 13)
-                                    : io::ByteSource(test::bytes_of(file));
+        io::ByteSource input =
+            pipe ? io::ByteSource(test::bytes_of(file), 13) : io::ByteSource(test::bytes_of(file));
         pcx::Image image;
         ASSERT_TRUE(pcx::open_image(input, image).ok());
         PageData data(memory);
@@ -269,12 +268,13 @@ TEST(PdfDocument, ImageDictionaryAndPage) {
 
 TEST(PdfDocument, InformationDictionary) {
   DocumentInfo info{"a(b).pcx", "monops 1.0.0", 1700000000};
-  const test::PdfDocument doc =
-      read_back(write_document({pdf_test::pcx_of(pdf_test::white_page(8, 8))}, false, {}, info).pdf);
+  const test::PdfDocument doc = read_back(
+      write_document({pdf_test::pcx_of(pdf_test::white_page(8, 8))}, false, {}, info).pdf);
   const auto ref = test::reference_to(*test::dict_value(doc.trailer, "Info"));
   ASSERT_TRUE(ref);
-  EXPECT_EQ(doc.objects.at(*ref).value,
-            "<< /Title (a\\(b\\).pcx) /Producer (monops 1.0.0) /CreationDate (D:20231114221320Z) >>");
+  EXPECT_EQ(
+      doc.objects.at(*ref).value,
+      "<< /Title (a\\(b\\).pcx) /Producer (monops 1.0.0) /CreationDate (D:20231114221320Z) >>");
   // Nothing said, nothing written.
   const test::PdfDocument bare =
       read_back(write_document({pdf_test::pcx_of(pdf_test::white_page(8, 8))}, false).pdf);
@@ -308,10 +308,12 @@ TEST(PdfDocument, InvertedAndPaletteWhiteFirst) {
   // A palette that puts white first makes bit 1 black; -i turns that over again.
   std::string file = pdf_test::pcx_of(p);
   file[16] = file[17] = file[18] = '\xFF';
-  EXPECT_EQ(pdf_test::compare_pixels(negative, decoded(read_back(write_document({file}, false).pdf), 0)),
-            "");
-  EXPECT_EQ(pdf_test::compare_pixels(p, decoded(read_back(write_document({file}, false, {true}).pdf), 0)),
-            "");
+  EXPECT_EQ(
+      pdf_test::compare_pixels(negative, decoded(read_back(write_document({file}, false).pdf), 0)),
+      "");
+  EXPECT_EQ(
+      pdf_test::compare_pixels(p, decoded(read_back(write_document({file}, false, {true}).pdf), 0)),
+      "");
 }
 
 TEST(PdfDocument, CutPageKeptWhiteBelowItsLastRow) {
@@ -324,8 +326,8 @@ TEST(PdfDocument, CutPageKeptWhiteBelowItsLastRow) {
     fields.xmax = static_cast<std::uint16_t>(p.width - 1);
     fields.ymax = static_cast<std::uint16_t>(p.height - 1);
     fields.bytes_per_line = static_cast<std::uint16_t>(p.row_bytes());
-    file = test::pcx_file(fields, std::vector<std::uint8_t>(p.rows.begin(),
-                                                            p.rows.begin() + 30 * 20 + 7));
+    file = test::pcx_file(fields,
+                          std::vector<std::uint8_t>(p.rows.begin(), p.rows.begin() + 30 * 20 + 7));
     Picture want = p;
     std::fill(want.rows.begin() + 30 * 20, want.rows.end(), 0xFF);
     for (const bool pipe : {false, true}) {

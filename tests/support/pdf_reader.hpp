@@ -178,7 +178,8 @@ inline std::optional<PdfDocument> read_pdf(std::string_view bytes, std::string& 
     return fail("no binary comment line after the header");
   }
   for (std::size_t i = 1; i < 5; ++i) {
-    if (static_cast<unsigned char>(comment[i]) < 128) return fail("a binary comment byte below 128");
+    if (static_cast<unsigned char>(comment[i]) < 128)
+      return fail("a binary comment byte below 128");
   }
 
   // startxref, its offset, %%EOF at the very end.
@@ -231,7 +232,8 @@ inline std::optional<PdfDocument> read_pdf(std::string_view bytes, std::string& 
     }
     const std::size_t start = static_cast<std::size_t>(offsets[i]) + head.size();
     const std::size_t end = value_end(bytes, start);
-    if (end == std::string_view::npos) return fail("object " + std::to_string(number) + " is broken");
+    if (end == std::string_view::npos)
+      return fail("object " + std::to_string(number) + " is broken");
     PdfObject object;
     object.offset = offsets[i];
     object.value = std::string(bytes.substr(start, end - start));
@@ -286,9 +288,11 @@ inline std::optional<PdfDocument> read_pdf(std::string_view bytes, std::string& 
     if (doc.objects.count(kid) == 0) return fail("a kid names no object");
     const PdfObject& page = doc.objects.at(kid);
     if (dict_value(page.value, "Type") != "/Page") return fail("a kid is not a /Page");
-    if (dict_value(page.value, "Parent") != tree_ref) return fail("a page's /Parent is not its tree");
+    if (dict_value(page.value, "Parent") != tree_ref)
+      return fail("a page's /Parent is not its tree");
     if (!dict_value(page.value, "MediaBox")) return fail("a page without /MediaBox");
-    if (!object_of(dict_value(page.value, "Contents"))) return fail("a page's /Contents is missing");
+    if (!object_of(dict_value(page.value, "Contents")))
+      return fail("a page's /Contents is missing");
     doc.pages.push_back(kid);
   }
   return doc;
