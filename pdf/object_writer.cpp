@@ -21,7 +21,9 @@ void ObjectWriter::finish(std::uint32_t root, std::uint32_t info) {
   put(text);
   for (const std::uint64_t offset : offsets_) {
     assert(offset != 0 && "every object reserved was written");
-    char entry[24];
+    // Ten digits: a cross-reference table of this form holds offsets below 10^10 bytes (the
+    // largest document of 1024 pages of raw bits would pass it; no real one comes near).
+    char entry[32];
     std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
                   static_cast<unsigned long long>(offset));
     put({entry, 20});
