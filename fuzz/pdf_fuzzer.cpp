@@ -135,10 +135,10 @@ bool same_status(const io::Status& a, const io::Status& b) {
          a.offset == b.offset && a.at == b.at;
 }
 
-// The rows of the image whose PCX file starts at `start` in `file`, as a page draws them:
-// decoded plainly, bit 1 white unless the palette puts white first, `invert` turning that
-// over, white below a row that fails.
-std::vector<std::uint8_t> plain_rows(Bytes file, std::size_t start, bool invert) {
+// The rows of the image whose PCX file starts at `start` in `file` and ends at `end`, as a page
+// draws them: decoded plainly, bit 1 white unless the palette puts white first, `invert`
+// turning that over, white below a row that fails.
+std::vector<std::uint8_t> plain_rows(Bytes file, std::size_t start, std::size_t end, bool invert) {
   const Bytes h = file.subspan(start, 128);
   const std::uint16_t width = static_cast<std::uint16_t>(le16_at(h, 8) - le16_at(h, 4) + 1);
   const std::uint16_t height = static_cast<std::uint16_t>(le16_at(h, 10) - le16_at(h, 6) + 1);
@@ -148,7 +148,7 @@ std::vector<std::uint8_t> plain_rows(Bytes file, std::size_t start, bool invert)
       (h[1] == 2 || h[1] == 4 || h[1] == 5) && h[16] + h[17] + h[18] > h[19] + h[20] + h[21];
   const bool complement = invert != white_first;
   std::vector<std::uint8_t> rows(row_bytes * height, 0xFF);
-  monops::fuzz::ReferenceDecoder decoder(file, start + 128, length, h[2] == 0);
+  monops::fuzz::ReferenceDecoder decoder(file.first(end), start + 128, length, h[2] == 0);
   std::vector<std::uint8_t> line(length);
   for (std::size_t y = 0; y < height && decoder.next(line); ++y) {
     for (std::size_t i = 0; i < row_bytes; ++i) {
@@ -227,8 +227,17 @@ void check_document(const std::string& pdf, Bytes file, std::size_t pages,
   require(doc.has_value(), "the document parses, every offset right");
   require(doc->pages.size() == pages, "the document holds the pages the job began");
   const bool dcx = file.size() >= 4 && le32_at(file, 0) == 987654321u;
+  std::vector<std::uint32_t> offsets;
+  for (std::size_t i = 0; dcx && i < 1024 && le32_at(file, 4 + 4 * i) != 0; ++i) {
+    offsets.push_back(le32_at(file, 4 + 4 * i));
+  }
   for (std::size_t i = 0; i < pages; ++i) {
-    const std::size_t start = dcx ? le32_at(file, 4 + 4 * i) : 0;
+    const std::size_t start = dcx ? offsets[i] : 0;
+    // A DCX page ends where the next page in the file begins, or at the end of the file.
+    std::size_t end = file.size();
+    for (const std::uint32_t other : offsets) {
+      if (other > start && other < end) end = other;
+    }
     const Bytes h = file.subspan(start, 128);
     const std::uint16_t width = static_cast<std::uint16_t>(le16_at(h, 8) - le16_at(h, 4) + 1);
     const std::uint16_t height = static_cast<std::uint16_t>(le16_at(h, 10) - le16_at(h, 6) + 1);
@@ -245,7 +254,7 @@ void check_document(const std::string& pdf, Bytes file, std::size_t pages,
                 test::dict_value(image.value, "Height") == std::to_string(height),
             "the image's size");
     require(same_pixels(stored_rows(image, width, height),
-                        plain_rows(file, start, options.invert != 0), width),
+                        plain_rows(file, start, end, options.invert != 0), width),
             "the page's image holds the file's rows, white below a row that failed");
   }
 }
