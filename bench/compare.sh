@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Whole-program benchmark: monops (plain and --compress) against the netpbm pipeline (to a
-# PostScript job, and to a Group 4 TIFF of the same pixels for the size of its data),
+# Whole-program benchmark: monops (plain, --compress and --pdf) against the netpbm pipeline (to
+# a PostScript job, and to a Group 4 TIFF of the same pixels for the size of its data),
 # GraphicsMagick, and the floor of merely copying a file of the job's size to disk, on pages of
-# text rendered by Ghostscript; and the CUPS chain, pcxtops into pstops, with either data.
+# text rendered by Ghostscript; the CUPS chain, pcxtops into pstops, with either data; and a
+# 50-page fax DCX file (1728 x 2200 at 204 x 196 dpi, made with Ghostscript and GraphicsMagick)
+# made a PDF document by monops --pdf and by img2pdf.
 #
 #   bench/compare.sh [--quick] [MONOPS_BINARY]
 #
@@ -12,7 +14,8 @@
 #
 # Every job monops writes is checked before anything is timed: its row count, the length of
 # each row, and a checksum of the decoded rows against netpbm's decoding of the same file; the
-# compressed job must carry Group 4 data and draw, in Ghostscript, the plain job's bitmap.
+# compressed job must carry Group 4 data and draw, in Ghostscript, the plain job's bitmap, and
+# so must the PDF document (Group 4 data, qpdf finds nothing), drawn at the file's own dpi.
 # Then each tool runs under hyperfine (two warm-ups, ten runs, each writing a new file on
 # disk) and once under /usr/bin/time for its peak resident memory; one table comes out. The
 # full run also checks the targets and exits with status 1 when one is missed.
@@ -43,8 +46,8 @@ fi
 monops=$(cd "$(dirname "$monops")" && pwd)/$(basename "$monops")
 [[ -x "$monops" ]] || { echo "compare.sh: no monops binary at $monops" >&2; exit 2; }
 
-for tool in gs hyperfine pcxtoppm pamcut ppmtopgm pgmtopbm pnminvert pnmtops gm basenc \
-            /usr/bin/time; do
+for tool in gs hyperfine pcxtoppm pamcut ppmtopgm pgmtopbm pnminvert pnmtops pamtotiff gm \
+            basenc qpdf img2pdf /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is not installed" >&2; exit 2; }
 done
 
@@ -119,8 +122,31 @@ verify() {  # name
     echo "compare.sh: the compressed job for $in draws another bitmap than the plain one" >&2
     exit 1
   }
-  rm -f "$out"/*.pbm "$out/monops-g4.ps"
   echo "verified $in --compress: the same bitmap" >&2
+
+  # The document draws, at the file's own resolution (its header's dpi), the bitmap the plain
+  # job draws on a page of the image's size (one pixel a dot at 300 dpi).
+  local dpi
+  dpi=$(od -An -tu2 -j12 -N2 "$in" | tr -d ' ')
+  gs -q -dNOPAUSE -dBATCH -dSAFER -r300 -g"${width}x${height}" -dFIXEDMEDIA -sDEVICE=pbmraw \
+    -sOutputFile="$out/monops.pbm" "$job"
+  "$monops" --pdf -o"$out/monops.pdf" "$in"
+  grep -aq "/Filter /CCITTFaxDecode" "$out/monops.pdf" || {
+    echo "compare.sh: the document for $in carries no Group 4 data" >&2
+    exit 1
+  }
+  qpdf --check "$out/monops.pdf" >"$out/qpdf.log" 2>&1 || {
+    echo "compare.sh: qpdf finds fault with the document for $in: $(cat "$out/qpdf.log")" >&2
+    exit 1
+  }
+  gs -q -dNOPAUSE -dBATCH -dSAFER -r"$dpi" -sDEVICE=pbmraw -sOutputFile="$out/monops-pdf.pbm" \
+    "$out/monops.pdf"
+  cmp -s <(pamtopnm "$out/monops.pbm") <(pamtopnm "$out/monops-pdf.pbm") || {
+    echo "compare.sh: the document for $in draws another bitmap than the plain job" >&2
+    exit 1
+  }
+  rm -f "$out"/*.pbm "$out/monops-g4.ps" "$out/monops.pdf" "$out/qpdf.log"
+  echo "verified $in --pdf: the same bitmap at $dpi dpi" >&2
 }
 
 peak_rss_kb() {  # command...
@@ -147,7 +173,7 @@ export PPD=$root/tests/data/cups/generic-ps.ppd
 table=$out/table
 : >"$table"
 declare -A cmd
-tools=(monops monops-g4 netpbm g4tiff gm cat)
+tools=(monops monops-g4 monops-pdf netpbm g4tiff gm cat)
 ((chain)) && tools+=(chain-hex chain-g4)
 for page in "${pages[@]}"; do
   name=${page%% *}
@@ -158,6 +184,7 @@ for page in "${pages[@]}"; do
   cmd=(
     [monops]="'$monops' -o$out/monops.ps $in"
     [monops-g4]="'$monops' --compress -o$out/monops-g4.ps $in"
+    [monops-pdf]="'$monops' --pdf -o$out/monops-pdf.ps $in"
     [netpbm]="pcxtoppm $in | ppmtopgm | pgmtopbm -threshold | pnmtops -noturn > $out/netpbm.ps"
     [g4tiff]="pcxtoppm $in | ppmtopgm | pgmtopbm -threshold | pamtotiff -g4 > $out/g4tiff.ps"
     [chain-hex]="$filter monops-compress=no $in | '$pstops' 1 user title 1 '' > $out/chain-hex.ps"
@@ -172,7 +199,7 @@ for page in "${pages[@]}"; do
   hyperfine "${runs[@]}" --style none --export-csv "$out/$name.csv" "${args[@]}" >/dev/null
   for t in "${tools[@]}"; do
     # monops on its own; for a pipeline, the peak of its largest process.
-    if [[ $t == monops || $t == monops-g4 ]]; then
+    if [[ $t == monops* ]]; then
       rss=$(peak_rss_kb sh -c "exec ${cmd[$t]}")
     else
       rss=$(peak_rss_kb sh -c "${cmd[$t]}")
@@ -184,12 +211,64 @@ for page in "${pages[@]}"; do
   rm -f "$out"/*.ps
 done
 
+# A fax received as a DCX file: 50 pages of 1728 x 2200 pixels at 204 x 196 dpi (the text page
+# drawn at the fax resolution, 50 times), made a PDF document by monops and by img2pdf (which
+# reads DCX files through Pillow). The document must hold the 50 pages, qpdf must find nothing,
+# and a page drawn at 204 x 196 dpi must be the fax page.
+if ((!quick)); then
+  fax=$inputs/fax50.dcx
+  if [[ ! -s $fax ]]; then
+    echo "making $fax" >&2
+    gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pcxmono -r204x196 -g1728x2200 -dFIXEDMEDIA \
+      -sOutputFile="$out/fax1.pcx" bench/text_page.ps
+    pages_in=()
+    for _ in $(seq 50); do pages_in+=("$out/fax1.pcx"); done
+    gm convert -units PixelsPerInch -density 204x196 "${pages_in[@]}" "$fax.tmp.dcx"
+    mv "$fax.tmp.dcx" "$fax"
+    rm -f "$out/fax1.pcx"
+  fi
+  "$monops" --pdf -o"$out/fax.pdf" "$fax"
+  qpdf --check "$out/fax.pdf" >"$out/qpdf.log" 2>&1 || {
+    echo "compare.sh: qpdf finds fault with the fax document: $(cat "$out/qpdf.log")" >&2
+    exit 1
+  }
+  [[ $(qpdf --show-npages "$out/fax.pdf") == 50 ]] || {
+    echo "compare.sh: the fax document does not hold 50 pages" >&2
+    exit 1
+  }
+  gs -q -dNOPAUSE -dBATCH -dSAFER -r204x196 -dFirstPage=50 -dLastPage=50 -sDEVICE=pbmraw \
+    -sOutputFile="$out/fax-pdf.pbm" "$out/fax.pdf"
+  gm convert "$fax[49]" "$out/fax-gm.pbm"
+  cmp -s <(pamtopnm "$out/fax-pdf.pbm") <(pamtopnm "$out/fax-gm.pbm") || {
+    echo "compare.sh: the fax document's last page is not the fax page" >&2
+    exit 1
+  }
+  rm -f "$out"/fax*.pbm "$out/fax.pdf" "$out/qpdf.log"
+  echo "verified $fax --pdf: 50 pages, the last one the fax page" >&2
+  echo "timing fax50" >&2
+  hyperfine --warmup 1 --runs 5 --style none --export-csv "$out/fax50.csv" \
+    --prepare "rm -f $out/monops-pdf.ps" -n monops-pdf "'$monops' --pdf -o$out/monops-pdf.ps $fax" \
+    --prepare "rm -f $out/img2pdf.ps" -n img2pdf "img2pdf -o $out/img2pdf.ps $fax 2>/dev/null" \
+    >/dev/null
+  for t in monops-pdf img2pdf; do
+    if [[ $t == monops-pdf ]]; then
+      rss=$(peak_rss_kb "$monops" --pdf -o"$out/monops-pdf.ps" "$fax")
+    else
+      rss=$(peak_rss_kb sh -c "img2pdf -o $out/img2pdf.ps $fax 2>/dev/null")
+    fi
+    size=$(stat -c %s "$out/$t.ps")
+    awk -F, -v t="$t" -v rss="$rss" -v size="$size" \
+      '$1 == t {print "fax50", t, $4, $7, $8, rss, size}' "$out/fax50.csv" >>"$table"
+  done
+  rm -f "$out"/*.ps
+fi
+
 echo
 echo "| input | tool | median s | min s | max s | peak RSS MB | output KB | ratio to monops |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|"
 awk '
   { n++; name[n] = $1; tool[n] = $2; med[n] = $3; lo[n] = $4; hi[n] = $5; rss[n] = $6
-    size[n] = $7; if ($2 == "monops") base[$1] = $3 }
+    size[n] = $7; if ($2 == "monops" || ($1 == "fax50" && $2 == "monops-pdf")) base[$1] = $3 }
   END {
     for (i = 1; i <= n; i++) {
       printf "| %s | %s | %.4f | %.4f | %.4f | %.2f | %.0f | %.2f |\n", name[i], tool[i],
@@ -215,9 +294,12 @@ fi
 # The targets: on the 1200 dpi page and the poster, at most 1/20 of netpbm's time and 2.5
 # times the copy's; peak memory at most 4 MB on every page, within 0.5 MB across them. The
 # compressed job of the 1200 dpi page in at most 1.5 times the plain job's time, and the chain
-# with it at least 1.5 times faster than with hexadecimal data.
+# with it at least 1.5 times faster than with hexadecimal data. The document of the 1200 dpi
+# page in at most 1.3 times the plain job's time, of every page at most 1.05 times libtiff's
+# Group 4 TIFF and 2 KB, of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's
+# time.
 awk '
-  { t[$1 " " $2] = $3 }
+  { t[$1 " " $2] = $3; sz[$1 " " $2] = $7; mem[$1 " " $2] = $6 }
   $2 == "monops" { if (!lo || $6 < lo) lo = $6; if ($6 > hi) hi = $6 }
   END {
     fail = 0
@@ -242,6 +324,33 @@ awk '
       printf "page1200: pcxtops | pstops %.4f s compressed, hex / 1.5 = %.4f s %s\n", c,
         t["page1200 chain-hex"] / 1.5, ok6 ? "ok" : "MISSED"
       if (!ok6) fail = 1
+    }
+    if ("page1200 monops-pdf" in t) {
+      d = t["page1200 monops-pdf"]; ok7 = d <= 1.3 * t["page1200 monops"]
+      printf "page1200: monops --pdf %.4f s, 1.3 x monops = %.4f s %s\n", d,
+        1.3 * t["page1200 monops"], ok7 ? "ok" : "MISSED"
+      if (!ok7) fail = 1
+    }
+    n = split("page300 page1200 poster", all, " ")
+    for (i = 1; i <= n; i++) {
+      p = all[i]
+      if (!((p " monops-pdf") in sz)) continue
+      ok8 = sz[p " monops-pdf"] <= 1.05 * sz[p " g4tiff"] + 2048
+      printf "%s: document %d bytes, 1.05 x Group 4 TIFF + 2 KB = %d bytes %s\n", p,
+        sz[p " monops-pdf"], 1.05 * sz[p " g4tiff"] + 2048, ok8 ? "ok" : "MISSED"
+      if (!ok8) fail = 1
+    }
+    if ("poster monops-pdf" in mem) {
+      ok9 = mem["poster monops-pdf"] <= 8192
+      printf "poster: monops --pdf peak %.2f MB, at most 8 MB %s\n", mem["poster monops-pdf"] / 1024,
+        ok9 ? "ok" : "MISSED"
+      if (!ok9) fail = 1
+    }
+    if ("fax50 monops-pdf" in t) {
+      f = t["fax50 monops-pdf"]; ok10 = f <= t["fax50 img2pdf"] / 20
+      printf "fax50: monops --pdf %.4f s, img2pdf / 20 = %.4f s %s\n", f, t["fax50 img2pdf"] / 20,
+        ok10 ? "ok" : "MISSED"
+      if (!ok10) fail = 1
     }
     ok3 = hi <= 4096; ok4 = hi - lo <= 512
     printf "memory: peak %.2f MB %s, spread %.2f MB %s\n", hi / 1024, ok3 ? "ok" : "MISSED",

@@ -281,3 +281,42 @@ CONVERT_DCX = {
 for name, (data, prolog_name, options) in CONVERT_DCX.items():
     prolog = PROLOGS[prolog_name]
     write("convert", name, data + prolog + trailer(prolog, **options))
+
+# PDF documents: PCX and DCX files and bitmaps under options.
+# Trailer: x y scx scy scg res, flags (bit 0 invert, 1 a bitmap follows, 2 it is run-length coded).
+def pdf_trailer(x=0, y=0, scx=100, scy=100, scg=100, res=300, flags=0):
+    values = [v & 0xFFFF for v in (x, y, scx, scy, scg, res)]
+    return struct.pack("<6HB", *values, flags)
+
+
+def noise(n, seed):
+    out = bytearray()
+    state = seed
+    for _ in range(n):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        out.append(state >> 16 & 0xFF)
+    return bytes(out)
+
+
+PDF = {
+    "narrow": PCX["narrow"] + pdf_trailer(),
+    "wide_invert_margins": PCX["wide"] + pdf_trailer(x=36, y=18, flags=1),
+    "truncated": PCX["truncated"] + pdf_trailer(),
+    "raw": PCX["raw"] + pdf_trailer(scg=-100),
+    "white_first": PCX["white_first"] + pdf_trailer(scx=0),
+    "height_zero": PCX["height_zero"] + pdf_trailer(),
+    "wrapped_width": PCX["wrapped_width"] + pdf_trailer(res=0),
+    "two_planes": PCX["two_planes"] + pdf_trailer(),
+    "dcx_three_pages": made + pdf_trailer(scx=200, scy=50),
+    "dcx_cut_page": DCX["cut_page"] + pdf_trailer(flags=1),
+    "dcx_overlap": DCX["overlap"] + pdf_trailer(),
+    "dcx_reversed": DCX["reversed"] + pdf_trailer(res=-300),
+    # bitmaps: width and height bytes (each taken modulo 200, plus 1), then the bits
+    "bitmap_noise": bytes([99, 80]) + noise(1000, 1) + pdf_trailer(flags=2),
+    "bitmap_noise_coded": bytes([199, 40]) + noise(1000, 2) + pdf_trailer(flags=6),
+    "bitmap_checker": bytes([63, 63]) + b"\xaa\xaa\x55\x55" + pdf_trailer(flags=3),
+    "bitmap_bars": bytes([127, 20]) + b"\xaa" + pdf_trailer(flags=6),
+    "bitmap_text": bytes([150, 60]) + (b"\xff" * 40 + b"\xe7\xc3\xff\x81") * 3 + pdf_trailer(flags=2),
+}
+for name, data in PDF.items():
+    write("pdf", name, data)

@@ -16,10 +16,10 @@ work=${3:-$(mktemp -d)}
 mkdir -p "$work"
 
 declare -A max_len=([pcx_reader]=4096 [convert]=16384 [args]=1024 [g4]=16384 [filter]=8192
-  [dcx]=16384)
+  [dcx]=16384 [pdf]=16384)
 declare -A dict=([pcx_reader]=convert [convert]=convert [args]=args [g4]=convert [filter]=filter
-  [dcx]=dcx)
-targets=(pcx_reader convert args g4 dcx)
+  [dcx]=dcx [pdf]=dcx)
+targets=(pcx_reader convert args g4 dcx pdf)
 # The filter's target exists when the build found libcups.
 [[ -x $build/fuzz/fuzz_filter ]] && targets+=(filter)
 extra=()

@@ -30,7 +30,7 @@ config=$(find "$root" -name monopsConfig.cmake)
 if grep -rlF -e "$source" -e "$build" "$(dirname "$config")" >"$scratch/leaks"; then
   fail "the installed package names the source or build tree: $(cat "$scratch/leaks")"
 fi
-for layer in io pcx postscript codec; do
+for layer in io pcx postscript pdf codec; do
   [[ -n $(find "$root" -name "libmonops_$layer.a") ]] || fail "libmonops_$layer.a not installed"
 done
 if (cd "$stage" && find . ! -type d) | grep -v -e '/include/monops/' -e '/libmonops_[a-z_]*\.a$' \
@@ -66,4 +66,33 @@ for file in "$sample" "$scratch/cut.pcx" "$source"/tests/data/corpus/*.pcx; do
   if [[ $m == 0 ]]; then jobs=$((jobs + 1)); else refused=$((refused + 1)); fi
 done
 ((jobs > 0 && refused > 0)) || fail "the files gave $jobs jobs and $refused refusals: both must occur"
-echo "embed matches monops on $jobs jobs and $refused refusals"
+
+# The PDF documents, and a DCX file of three pages (made from PCX files of the corpus).
+le32() {  # VALUE: its four bytes, little-endian
+  local v=$1 i
+  for i in 0 8 16 24; do printf "\\$(printf '%03o' $(((v >> i) & 255)))"; done
+}
+dcx=$scratch/pages.dcx
+pages=("$sample" "$source/tests/data/corpus/odd_13x5.gm.pcx" "$source/tests/data/corpus/checker8_96x96.pil-1.pcx")
+{
+  le32 987654321
+  offset=$((4 + 4 * (${#pages[@]} + 1)))
+  for page in "${pages[@]}"; do
+    le32 "$offset"
+    offset=$((offset + $(stat -c %s "$page")))
+  done
+  le32 0
+  cat "${pages[@]}"
+} >"$dcx"
+documents=0
+for file in "$sample" "$scratch/cut.pcx" "$dcx" "$source"/tests/data/corpus/*.pcx; do
+  m=$(run_in "$run" "$scratch/monops.pdf" "$monops" --pdf -- "$file")
+  e=$(run_in "$run" "$scratch/embed.pdf" "$embed" --pdf "$file")
+  [[ $m == "$e" ]] || fail "$file: monops --pdf exited with $m, embed --pdf with $e"
+  cmp "$scratch/monops.pdf" "$scratch/embed.pdf" || fail "$file: embed's document differs from monops'"
+  cmp "$scratch/monops.pdf.err" "$scratch/embed.pdf.err" ||
+    fail "$file: embed's message differs: '$(cat "$scratch/embed.pdf.err")', not '$(cat "$scratch/monops.pdf.err")'"
+  [[ -s $scratch/monops.pdf ]] && documents=$((documents + 1))
+done
+((documents > 3)) || fail "only $documents documents were written"
+echo "embed matches monops on $jobs jobs and $refused refusals, and on $documents documents"

@@ -1,0 +1,72 @@
+#include "monops/pdf/real_size.hpp"
+
+#include <cassert>
+
+namespace monops::pdf {
+
+namespace {
+
+// n / d rounded to the nearest integer, halves away from zero, for d > 0.
+std::int64_t round_div(std::int64_t n, std::int64_t d) {
+  return n >= 0 ? (2 * n + d) / (2 * d) : -((2 * -n + d) / (2 * d));
+}
+
+// A side of the drawing: extent x 72 x scale x overall / (dpi x 10000) points, negative when
+// it mirrors. For an image's extent (below 2^16), |extent x 72 x scale x overall| < 2^16 x 72 x
+// 2^30 < 2^53 and |dpi x 10000| < 2^15 x 10^4, so the quotient and the remainder times 10^6 fit
+// in 64 bits; the longer extents of page_side() draw about 3 points, which keeps their product
+// far smaller still.
+MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall, std::int32_t dpi) {
+  assert(dpi != 0 && "a resolution");
+  std::int64_t n = extent * 72 * scale * overall;
+  std::int64_t d = std::int64_t{dpi} * 10000;
+  if (d < 0) {
+    n = -n;
+    d = -d;
+  }
+  const std::int64_t whole = n / d;
+  return whole * kPoint + round_div(n % d * kPoint, d);
+}
+
+constexpr MicroPoints kMinSide = 3 * kPoint;
+
+// The page's side that holds `margin` and a drawing `drawn` points long of `extent` pixels: at
+// least 3 points, a shorter one grown by whole pixels of the drawing (while they have a size).
+MicroPoints page_side(MicroPoints margin, MicroPoints drawn, std::uint16_t extent,
+                      std::int16_t scale, std::int16_t overall, std::int32_t dpi) {
+  if (margin + drawn >= kMinSide) return margin + drawn;
+  if (extent == 0 || drawn == 0) return kMinSide;
+  // At least the pixels that 3 points hold, one more where they do not fill it.
+  std::int64_t pixels = std::int64_t{extent} * (kMinSide - margin) / drawn;
+  MicroPoints side_length = 0;
+  for (;; ++pixels) {
+    const MicroPoints length = side(pixels, scale, overall, dpi);
+    side_length = margin + (length < 0 ? -length : length);
+    if (side_length >= kMinSide) break;
+  }
+  return side_length;
+}
+
+}  // namespace
+
+PageGeometry real_size_page(std::uint16_t width, std::uint16_t height,
+                            const RealSizeLayout& layout) {
+  const MicroPoints w = side(width, layout.scx, layout.scg, layout.x_dpi);
+  const MicroPoints h = side(height, layout.scy, layout.scg, layout.y_dpi);
+  const MicroPoints left = MicroPoints{layout.x} * kPoint;
+  const MicroPoints bottom = MicroPoints{layout.y} * kPoint;
+  const MicroPoints across = w < 0 ? -w : w;
+  const MicroPoints up = h < 0 ? -h : h;
+  PageGeometry page;
+  page.width = page_side(left, across, width, layout.scx, layout.scg, layout.x_dpi);
+  page.height = page_side(bottom, up, height, layout.scy, layout.scg, layout.y_dpi);
+  // On a page grown to its smallest height the drawing keeps to the top: there its top edge is
+  // the page's (0 in device space), where at the bottom it would lie a computed distance down,
+  // which renderers that round in single precision may take to the pixel above. Mirrored in its
+  // place: the unit square's origin at the drawing's far side.
+  const MicroPoints lower = page.height > bottom + up ? page.height - up : bottom;
+  page.image = {w, 0, 0, h, w < 0 ? left + across : left, h < 0 ? lower + up : lower};
+  return page;
+}
+
+}  // namespace monops::pdf
