@@ -59,6 +59,10 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
       result.compress = true;
       continue;
     }
+    if (arg == "--pdf") {
+      result.pdf = true;
+      continue;
+    }
     if (arg == "--help" || arg == "--version") {
       result.action = arg == "--help" ? ScanResult::Action::kHelp : ScanResult::Action::kVersion;
       return result;

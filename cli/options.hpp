@@ -44,6 +44,7 @@ struct ScanResult {
   std::string_view input_name;                // the last file name
   bool standard_input = false;                // the last file name is "-" after "--"
   bool compress = false;                      // "--compress": Level 2 image data
+  bool pdf = false;                           // "--pdf": a PDF document instead of a job
   std::optional<std::string_view> output;     // the text of the last -o option
   std::string_view unknown;                   // the argument that stopped the scan
 };

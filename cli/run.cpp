@@ -1,9 +1,11 @@
 #include "cli/run.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cli/convert.hpp"
+#include "cli/document.hpp"
 #include "cli/files.hpp"
 #include "cli/options.hpp"
 #include "io/files.hpp"
@@ -28,9 +30,31 @@ bool output_is_an_input(const std::string& output, const std::string& input, boo
          (prolog.path && io::same_file(output, *prolog.path));
 }
 
+// SOURCE_DATE_EPOCH, when it is a count of seconds (decimal digits only): the document's date.
+std::optional<std::int64_t> source_date_epoch() {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  std::int64_t seconds = 0;
+  for (const char* c = value; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9' || seconds > (INT64_MAX - 9) / 10) return std::nullopt;
+    seconds = seconds * 10 + (*c - '0');
+  }
+  return seconds;
+}
+
+// What the document says of itself: its title the input's file name.
+pdf::DocumentInfo document_info(const std::string& input_name) {
+  pdf::DocumentInfo info;
+  info.title = std::filesystem::path(input_name).filename().string();
+  if (info.title.empty()) info.title = input_name;
+  info.producer = "monops " MONOPS_VERSION;
+  info.creation_time = source_date_epoch();
+  return info;
+}
+
 // Opens the input (descriptor 0 for standard input, read from where it stands) and converts
-// it into `out`, or reports on it.
-Outcome convert_file(const std::string& input_name, bool standard_input, bool compress,
+// it into `out` (a job, or with `pdf` a document), or reports on it.
+Outcome convert_file(const std::string& input_name, bool standard_input, const ScanResult& scan,
                      const OptionRecord& options, const postscript::Prolog& prolog,
                      io::TextWriter& out, io::Console& console) {
   const io::MessageNames names{input_name, prolog.name, {}};
@@ -41,7 +65,10 @@ Outcome convert_file(const std::string& input_name, bool standard_input, bool co
   }
   io::ByteSource input(fd, io::CloseFd::kYes);
   postscript::PrologCopier copier(prolog);
-  const io::Status status = convert(input, options, copier, out, console.out, compress);
+  const io::Status status =
+      scan.pdf && options.report == 0
+          ? write_document(input, options, document_info(input_name), out)
+          : convert(input, options, copier, out, console.out, scan.compress);
   if (!status.ok()) {
     console.error(status, names);
     return Outcome::kFailed;
@@ -82,7 +109,9 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
   const std::string input =
       scan.standard_input ? std::string("-") : complete_input_name(scan.input_name);
   postscript::Prolog prolog{prolog_name(program_name(args.front())), std::nullopt};
-  if (options.report == 0) prolog.path = find_prolog(prolog.name);  // a report reads no prolog
+  // A report and a PDF document read no prolog.
+  const bool needs_prolog = options.report == 0 && !scan.pdf;
+  if (needs_prolog) prolog.path = find_prolog(prolog.name);
 
   const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
   const std::string output(output_name.value_or(""));
@@ -90,13 +119,12 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     console.error({"Output file ", output, " is an input file\n"});
     return Outcome::kFailed;
   }
-  if (options.report == 0 && !prolog.path) {
+  if (needs_prolog && !prolog.path) {
     console.error({io::StatusCode::kPrologCannotOpen}, {input, prolog.name, output});
     return Outcome::kFailed;
   }
   if (!output_name) {
-    return convert_file(input, scan.standard_input, scan.compress, options, prolog, console.out,
-                        console);
+    return convert_file(input, scan.standard_input, scan, options, prolog, console.out, console);
   }
 
   const int fd = io::open_for_writing(output);
@@ -108,7 +136,7 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
   io::FdSink sink(fd, true);
   io::TextWriter file(sink, io::LineEnds::kCrLf, io::Writes::kBehind);
   Outcome outcome =
-      convert_file(input, scan.standard_input, scan.compress, options, prolog, file, console);
+      convert_file(input, scan.standard_input, scan, options, prolog, file, console);
   if (!file.close()) {
     console.error({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
     outcome = Outcome::kFailed;

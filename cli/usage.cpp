@@ -26,6 +26,7 @@ const std::string_view kUsage =
 
 const std::string_view kLongOptions =
     "   --compress  compressed image data, for PostScript Level 2 printers [off]\n"
+    "   --pdf       a PDF document, each page the image at its real size [off]\n"
     "   --help      this text\n"
     "   --version   the program's version\n";
 

@@ -67,6 +67,9 @@ std::string image_text(const Status& status, const MessageNames& names) {
     case StatusCode::kDcxPageOverlap:
       return join({page_of(status, names), ", inside the page before it, which ends at byte ",
                    std::to_string(status.at), kReadAsItComes});
+    case StatusCode::kTempFileFailed:
+      return join({"Unable to write a temporary file for '", names.input,
+                   "' (in TMPDIR, else /tmp)."});
   }
   assert(false && "no message for a success");
   return {};

@@ -4,35 +4,14 @@
 #include <cassert>
 
 #include "monops/postscript/hex_encoder.hpp"
-#include "pcx/scan_line.hpp"
+#include "pcx/rows.hpp"
 #include "postscript/data_choice.hpp"
 
 namespace monops::postscript {
 
 namespace {
 
-// Decodes the rows and hands each to `take`, read the way the job draws them, until `take`
-// returns false; write_rows' statuses.
-template <typename Take>
-io::Status read_rows(io::ByteSource& input, const pcx::Image& image, bool invert, Take take) {
-  const bool complement = invert != image.bit_one_black;
-  pcx::LineBuffer line;
-  for (std::uint16_t row = 0; row < image.height; ++row) {
-    io::Status status = pcx::read_scan_line(image.header, line, input);
-    if (!status.ok()) {
-      status.row = static_cast<std::uint16_t>(row + 1u);  // row < height <= 65535
-      status.height = image.height;
-      return status;
-    }
-    assert(image.row_bytes <= line.size() && "open_image checked that a row fits its line");
-    const std::span<std::uint8_t> bytes(line.data(), image.row_bytes);
-    if (complement) {
-      for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
-    }
-    if (!take(std::span<const std::uint8_t>(bytes))) break;
-  }
-  return {};
-}
+using pcx::read_rows;
 
 // Counts the text it is given and keeps it while it stays within `keep` bytes.
 class KeepingSink final : public io::Sink {

@@ -34,6 +34,8 @@ enum class StatusCode : std::uint8_t {
                       // before it (at `at`)
   kDcxPageOverlap,    // on input read as it comes, a page starts before `at`, where the page
                       // before it ended
+  // Data kept for later while a page is written.
+  kTempFileFailed,    // a temporary file could not be made, written or read back
 };
 
 struct [[nodiscard]] Status {

@@ -1,0 +1,35 @@
+#pragma once
+
+// The command line's PDF documents: each page at the image's real size, scaled and given
+// margins by the options.
+
+#include "cli/options.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/pdf/document.hpp"
+
+namespace monops::cli {
+
+// The dpi of a DCX page whose file states none: the fax resolution DCX files mostly hold.
+inline constexpr std::int16_t kFaxDpi = 200;
+
+// The page of `image` by `options`: the image at its real size, W x 72 / dpi by H x 72 / dpi
+// points (the file's dpi where it states them, else kFaxDpi for a DCX page, else -r, 0 taken
+// as 72 and a negative one mirroring the image), times the scales (-s, -w, -h, percent, a
+// negative one mirroring it in its place), with -x and -y white margins at the left and the
+// bottom. The page holds the drawing and its margins, at least 3 points a side. -a has no
+// effect.
+pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& options,
+                                bool dcx_page);
+
+// The document of the PCX or DCX file open as `input`, read from where it stands, on `out`:
+// a page per image, in table order. Nothing is written when the file is refused before its
+// first page's rows (not PCX, a bad DCX table, a first page refused). A page that fails once
+// its rows have begun ends the document there: the pages before it, the failed page white
+// below its last good row, and the failure's status.
+io::Status write_document(io::ByteSource& input, const OptionRecord& options,
+                          const pdf::DocumentInfo& info, io::TextWriter& out);
+
+}  // namespace monops::cli

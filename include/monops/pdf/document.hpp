@@ -1,0 +1,103 @@
+#pragma once
+
+// A PDF document written page by page, in one pass: each page is one opened PCX image, its
+// rows decoded from the byte source and stored as one image XObject (Group 4 where that is
+// smallest, else run-length, zlib or the raw bits), drawn by one `cm` and `Do`. Objects go out
+// in order with their byte offsets counted for the cross-reference table; nothing is ever
+// sought back in the output, so it can be a pipe. Memory stays the same whatever the size of
+// the images; per page the writer keeps a few numbers (its objects' offsets).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+
+namespace monops::pdf {
+
+// A length in millionths of a point (1/72 inch): the document's numbers, written with up to
+// six decimals, exactly as given.
+using MicroPoints = std::int64_t;
+inline constexpr MicroPoints kPoint = 1'000'000;
+
+// `points` rounded to the nearest millionth.
+MicroPoints micro_points(double points);
+
+// What the document's information dictionary says.
+struct DocumentInfo {
+  // Any bytes (a file's name): written as a PDF text string no name can break, or left out
+  // when empty.
+  std::string title;
+  std::string producer;  // "monops 1.0.0"; left out when empty
+  // Seconds since 1970-01-01 00:00 UTC: the /CreationDate, when given (years 0 to 9999).
+  std::optional<std::int64_t> creation_time;
+};
+
+// Where the image's unit square lands on the page: the matrix [a b c d e f] of its `cm`, in
+// points. An image of W x H pixels fills the unit square, its first row at the top, so
+// [w 0 0 h x y] draws it upright w points wide and h high, its lower left corner at (x, y); a
+// negative w or h mirrors it.
+struct Matrix {
+  MicroPoints a = kPoint, b = 0, c = 0, d = kPoint, e = 0, f = 0;
+  bool operator==(const Matrix&) const = default;
+};
+
+// One page: its /MediaBox [0 0 width height] (sides below 3 points, PDF's smallest page, are
+// raised to 3) and where the image is drawn on it (anywhere: what falls outside is cut).
+struct PageGeometry {
+  MicroPoints width = 0;
+  MicroPoints height = 0;
+  Matrix image;
+  bool operator==(const PageGeometry&) const = default;
+};
+
+// How a page's rows are read.
+class ObjectWriter;
+
+struct PageSettings {
+  bool invert = false;  // complement the image (after the palette's reading)
+};
+
+class DocumentWriter {
+ public:
+  // Writes the document's bytes to `out` exactly as given (put_untranslated: a PDF is binary,
+  // no line end is changed whatever `out` does with text). `out` is left open and unflushed; a
+  // failed write shows when the caller closes it.
+  explicit DocumentWriter(io::TextWriter& out);
+  ~DocumentWriter();
+  DocumentWriter(const DocumentWriter&) = delete;
+  DocumentWriter& operator=(const DocumentWriter&) = delete;
+
+  // The header, the catalogue and the information dictionary. Once, first.
+  void begin(const DocumentInfo& info);
+
+  // One page of `image`, whose header `input` has just been read (it stands at the first
+  // row), placed by `geometry`. The rows are read as a PostScript job reads them
+  // (io::StatusCode::kShortRow or kZeroLengthLine at the first row that fails, with its
+  // number and the height). A failed page is still written, whole: the rows read before the
+  // failure, and white below them, so that the document stays valid once end() is called.
+  // A page's data is measured before it is written, in a temporary file beyond its first
+  // megabyte: io::StatusCode::kTempFileFailed when none can be made, written or read back
+  // (the page is then left out, or its data written as zeros, and the document stays valid).
+  io::Status page(io::ByteSource& input, const pcx::Image& image, const PageGeometry& geometry,
+                  const PageSettings& settings = {});
+
+  // The page tree, the cross-reference table and the trailer, after the last page. A
+  // document of no page is still a valid document (of no page).
+  void end();
+
+  // The pages written so far.
+  std::size_t pages() const { return page_objects_.size(); }
+
+ private:
+  std::unique_ptr<ObjectWriter> out_;
+  std::vector<std::uint32_t> page_objects_;  // each page's object number, for the page tree
+};
+
+}  // namespace monops::pdf

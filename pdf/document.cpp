@@ -1,0 +1,134 @@
+#include "monops/pdf/document.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "pdf/object_writer.hpp"
+#include "pdf/page_data.hpp"
+#include "pdf/syntax.hpp"
+
+namespace monops::pdf {
+
+namespace {
+
+// The catalogue, the page tree and the information dictionary come first, in this order.
+constexpr std::uint32_t kCatalog = 1;
+constexpr std::uint32_t kPageTree = 2;
+constexpr std::uint32_t kInfo = 3;
+
+// PDF's smallest page side.
+constexpr MicroPoints kMinSide = 3 * kPoint;
+
+std::string n(std::uint64_t value) { return std::to_string(value); }
+
+std::string reference(std::uint32_t object) { return n(object) + " 0 R"; }
+
+// The image dictionary's filter and its parameters, each key of Group 4's written even where
+// it is the default.
+std::string filter_entries(Filter filter, const pcx::Image& image) {
+  switch (filter) {
+    case Filter::kNone:
+      return "";
+    case Filter::kGroup4:
+      return " /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " + n(image.width) +
+             " /Rows " + n(image.height) + " /BlackIs1 false >>";
+    case Filter::kRunLength:
+      return " /Filter /RunLengthDecode";
+    case Filter::kFlate:
+      return " /Filter /FlateDecode";
+  }
+  return "";
+}
+
+}  // namespace
+
+DocumentWriter::DocumentWriter(io::TextWriter& out)
+    : out_(std::make_unique<ObjectWriter>(out)) {}
+
+DocumentWriter::~DocumentWriter() = default;
+
+void DocumentWriter::begin(const DocumentInfo& info) {
+  ObjectWriter& out = *out_;
+  // The comment of bytes above 127 marks the file as binary for tools that guess.
+  out.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  for (std::uint32_t object = kCatalog; object <= kInfo; ++object) {
+    static_cast<void>(out.reserve());
+  }
+  out.begin_object(kCatalog);
+  out.put("<< /Type /Catalog /Pages " + reference(kPageTree) + " >>\n");
+  out.end_object();
+  out.begin_object(kInfo);
+  std::string entries;
+  if (!info.title.empty()) entries += " /Title " + text_string(info.title);
+  if (!info.producer.empty()) entries += " /Producer " + text_string(info.producer);
+  if (info.creation_time) {
+    if (const std::optional<std::string> date = date_string(*info.creation_time)) {
+      entries += " /CreationDate " + *date;
+    }
+  }
+  out.put("<<" + entries + " >>\n");
+  out.end_object();
+}
+
+io::Status DocumentWriter::page(io::ByteSource& input, const pcx::Image& image,
+                                const PageGeometry& geometry, const PageSettings& settings) {
+  ObjectWriter& out = *out_;
+  PageData data;
+  const io::Status status = data.read(input, image, settings.invert);
+  if (status.code == io::StatusCode::kTempFileFailed) return status;
+
+  const Matrix& m = geometry.image;
+  // An image of no pixels, or squeezed to no area, is not drawn.
+  const bool drawn = image.width != 0 && image.height != 0 &&
+                     static_cast<long double>(m.a) * m.d - static_cast<long double>(m.b) * m.c != 0;
+  bool data_whole = true;
+  std::uint32_t xobject = 0;
+  if (drawn) {
+    xobject = out.reserve();
+    out.begin_object(xobject);
+    out.put("<< /Type /XObject /Subtype /Image /Width " + n(image.width) + " /Height " +
+            n(image.height) + " /ColorSpace /DeviceGray /BitsPerComponent 1" +
+            filter_entries(data.filter(), image) + " /Length " + n(data.size()) +
+            " >>\nstream\n");
+    data_whole = data.write(out);
+    out.put("\nendstream\n");
+    out.end_object();
+  }
+
+  const std::string content =
+      drawn ? number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " +
+                  number(m.e) + " " + number(m.f) + " cm /Im0 Do\n"
+            : std::string();
+  const std::uint32_t contents = out.reserve();
+  out.begin_object(contents);
+  out.put("<< /Length " + n(content.size()) + " >>\nstream\n" + content + "\nendstream\n");
+  out.end_object();
+
+  const std::uint32_t page = out.reserve();
+  out.begin_object(page);
+  const std::string resources =
+      drawn ? "<< /XObject << /Im0 " + reference(xobject) + " >> >>" : std::string("<< >>");
+  out.put("<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [0 0 " +
+          number(std::max(geometry.width, kMinSide)) + " " +
+          number(std::max(geometry.height, kMinSide)) + "] /Resources " + resources +
+          " /Contents " + reference(contents) + " >>\n");
+  out.end_object();
+  page_objects_.push_back(page);
+  if (!data_whole) return {io::StatusCode::kTempFileFailed};
+  return status;
+}
+
+void DocumentWriter::end() {
+  ObjectWriter& out = *out_;
+  out.begin_object(kPageTree);
+  std::string kids;
+  for (std::size_t i = 0; i < page_objects_.size(); ++i) {
+    kids += i % 10 == 0 ? "\n" : " ";  // ten to a line
+    kids += reference(page_objects_[i]);
+  }
+  out.put("<< /Type /Pages /Count " + n(page_objects_.size()) + " /Kids [" + kids + " ] >>\n");
+  out.end_object();
+  out.finish(kCatalog, kInfo);
+}
+
+}  // namespace monops::pdf

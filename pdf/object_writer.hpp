@@ -1,0 +1,49 @@
+#pragma once
+
+// The document's bytes as they go out, counted: each object's offset kept for the
+// cross-reference table, which comes at the end with the trailer.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "monops/io/text_writer.hpp"
+
+namespace monops::pdf {
+
+class ObjectWriter final : public io::Sink {
+ public:
+  explicit ObjectWriter(io::TextWriter& out) : out_(out) {}
+
+  // Bytes as they are, counted.
+  void put(std::string_view bytes) {
+    out_.put_untranslated(bytes);
+    offset_ += bytes.size();
+  }
+  // The same for a stream's data.
+  bool write(std::span<const char> bytes) override {
+    put({bytes.data(), bytes.size()});
+    return true;
+  }
+
+  // The next object's number, taken now and written later (numbers from 1, in order).
+  std::uint32_t reserve() {
+    offsets_.push_back(0);
+    return static_cast<std::uint32_t>(offsets_.size());
+  }
+  // "N 0 obj" for a reserved number, its offset kept; and "endobj".
+  void begin_object(std::uint32_t number);
+  void end_object() { put("endobj\n"); }
+
+  // The cross-reference table of every object reserved, and the trailer naming the catalogue
+  // `root` and the information dictionary `info`.
+  void finish(std::uint32_t root, std::uint32_t info);
+
+ private:
+  io::TextWriter& out_;
+  std::uint64_t offset_ = 0;
+  std::vector<std::uint64_t> offsets_;  // of objects 1, 2, ...
+};
+
+}  // namespace monops::pdf
