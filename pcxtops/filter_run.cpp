@@ -20,9 +20,8 @@ std::string page_name(const pcx::Pages& pages, std::size_t index) {
 // Hands every page of `input` to `writer`, each placed on its own sheet as `settings` ask (a
 // DCX page that gives no dpi taken at the fax resolution). False after a failure, which has
 // been reported; the pages before it have been written.
-bool print_pages(io::ByteSource& input, const PrintSettings& settings, Turner turner,
-                 DocumentWriter& writer, FilterLog& log, io::Console& console,
-                 const io::MessageNames& names) {
+bool print_pages(io::ByteSource& input, const FilterJob& job, DocumentWriter& writer,
+                 FilterLog& log, io::Console& console, const io::MessageNames& names) {
   pcx::Pages pages;
   io::Status status = pages.open(input);
   const std::optional<double> unstated_dpi =
@@ -32,13 +31,13 @@ bool print_pages(io::ByteSource& input, const PrintSettings& settings, Turner tu
     pcx::Image image;
     status = pages.open_page(input, i, image);
     if (!status.ok()) break;
-    const Placement placement = place(settings, image, turner, unstated_dpi);
+    const Placement placement = place(job.settings, image, job.turner, unstated_dpi);
     const std::string page = pages.dcx() ? page_name(pages, i) + ": " : "";
     for (const std::string& line : placement.debug) log.line("DEBUG", page + line);
-    if (!placement.layout) {
+    const std::string error = placement.layout ? writer.unwritable(placement) : placement.error;
+    if (!error.empty()) {
       const std::string which = pages.dcx() ? " (" + page_name(pages, i) + ")" : "";
-      console.error({"Unable to print '", names.input, "': ", one_line(placement.error), which,
-                     ".\n"});
+      console.error({"Unable to print '", names.input, "': ", one_line(error), which, ".\n"});
       if (begun) writer.end(false);
       return false;
     }
@@ -75,12 +74,14 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
     return 1;
   }
   // Messages name the job by its title, which the user gave or knows, never by the spool file.
-  const std::string name = one_line(argv[3]);
-  const PrintSettings settings = read_settings(argv[5], std::getenv("PPD"));
-  for (const std::string& note : settings.notes) log.line("WARNING", note);
+  FilterJob job;
+  job.title = one_line(argv[3]);
+  job.settings = read_settings(argv[5], std::getenv("PPD"));
+  for (const std::string& note : job.settings.notes) log.line("WARNING", note);
+  job.turner = program.turner(std::getenv("FINAL_CONTENT_TYPE"));
 
-  const std::unique_ptr<DocumentWriter> writer = program.writer(out, settings);
-  const io::MessageNames names{name, writer->companion_name(), {}};
+  const std::unique_ptr<DocumentWriter> writer = program.writer(out, job);
+  const io::MessageNames names{job.title, writer->companion_name(), {}};
   const bool from_stdin = argc == 6;
   const int fd = from_stdin ? 0 : io::open_for_reading(argv[6]);
   if (fd < 0) {
@@ -89,13 +90,12 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
     return 1;
   }
   io::ByteSource input(fd, io::CloseFd::kYes);
-  const Turner turner = program.turner(std::getenv("FINAL_CONTENT_TYPE"));
-  bool failed = !print_pages(input, settings, turner, *writer, log, console, names);
+  bool failed = !print_pages(input, job, *writer, log, console, names);
   if (!out.close()) {
     console.error({io::StatusCode::kWriteFailed}, names);
     failed = true;
   }
-  if (!failed) log.line("INFO", "converted '" + name + "'");
+  if (!failed) log.line("INFO", "converted '" + job.title + "'");
   return failed ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "monops/io/byte_source.hpp"
@@ -29,6 +30,9 @@ class DocumentWriter {
   virtual ~DocumentWriter() = default;
   // The name of a file the writer reads beside the job's, for its messages (none by default).
   virtual std::string_view companion_name() const { return {}; }
+  // Why the writer cannot draw an image placed so (the end of a sentence, without a period),
+  // though the placement has a layout; empty when it can.
+  virtual std::string unwritable(const Placement&) const { return {}; }
   // The first page of `pages` has been read and placed (nothing was written before): the
   // document's start.
   virtual io::Status begin(const pcx::Pages& pages, const Placement& first) = 0;
@@ -40,14 +44,20 @@ class DocumentWriter {
   virtual void end(bool complete) = 0;
 };
 
+// What the filter has made of its arguments and environment before it reads the file.
+struct FilterJob {
+  std::string title;  // the job's title, made one line: messages name the job by it
+  PrintSettings settings;
+  Turner turner = Turner::kJob;
+};
+
 struct FilterProgram {
   std::string_view name;  // "pcxtops": its log's frame and its usage line
   // Who turns a landscape or upside-down page, from the chain's FINAL_CONTENT_TYPE (null
   // when the environment has none).
   std::function<Turner(const char* final_type)> turner;
-  // The document writer for a job of `settings`, writing on `out` (plain LF line ends).
-  std::function<std::unique_ptr<DocumentWriter>(io::TextWriter& out,
-                                                const PrintSettings& settings)>
+  // The document writer for `job`, writing on `out` (plain LF line ends).
+  std::function<std::unique_ptr<DocumentWriter>(io::TextWriter& out, const FilterJob& job)>
       writer;
 };
 

@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   return cups::run_filter(
       argc, argv,
       {"pcxtops", cups::page_turner,
-       [](io::TextWriter& out, const cups::PrintSettings& settings) {
-         return std::make_unique<PostScriptJob>(out, settings);
+       [](io::TextWriter& out, const cups::FilterJob& job) {
+         return std::make_unique<PostScriptJob>(out, job.settings);
        }});
 }

@@ -39,9 +39,11 @@ declare -A installed=(
 if ((filter)); then
   installed+=(
     [$cups_serverbin/filter/pcxtops]=
+    [$cups_serverbin/filter/pcxtopdf]=
     [$cups_datadir/mime/monops.types]=$source/pcxtops/monops.types
     [$cups_datadir/mime/monops.convs]=$source/pcxtops/monops.convs
     [$prefix/share/man/man8/pcxtops.8.gz]=
+    [$prefix/share/man/man8/pcxtopdf.8.gz]=
     [$prefix/share/doc/$cups_package/copyright]=$source/docs/debian/copyright
     [$prefix/share/doc/$cups_package/changelog.gz]=
   )
