@@ -64,9 +64,8 @@ cups::Turner pdf_turner(const char* final_type) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return cups::run_filter(argc, argv,
-                          {"pcxtopdf", pdf_turner,
-                           [](io::TextWriter& out, const cups::FilterJob& job) {
-                             return std::make_unique<PdfDocument>(out, job);
-                           }});
+  return cups::run_filter(
+      argc, argv, {"pcxtopdf", pdf_turner, [](io::TextWriter& out, const cups::FilterJob& job) {
+                     return std::make_unique<PdfDocument>(out, job);
+                   }});
 }

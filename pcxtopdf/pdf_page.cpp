@@ -18,8 +18,8 @@ bool small_enough(std::initializer_list<double> values) {
 
 }  // namespace
 
-std::optional<pdf::PageGeometry> pdf_page(const Placement& placement,
-                                          const PrintSettings& settings, Turner turner) {
+std::optional<pdf::PageGeometry> pdf_page(const Placement& placement, const PrintSettings& settings,
+                                          Turner turner) {
   const Rect& area = placement.area;
   const double w = area.width(), h = area.height(), x = area.left, y = area.bottom;
   // The image's unit square onto the page as the picture sees it: [w 0 0 h x y].

@@ -24,7 +24,7 @@ inline constexpr double kLargestPdfPoints = 1e12;
 
 // The PDF page of an image placed by `placement` on the page of `settings`, its turn left to
 // `turner`; none when a number of it is beyond kLargestPdfPoints.
-std::optional<pdf::PageGeometry> pdf_page(const Placement& placement,
-                                          const PrintSettings& settings, Turner turner);
+std::optional<pdf::PageGeometry> pdf_page(const Placement& placement, const PrintSettings& settings,
+                                          Turner turner);
 
 }  // namespace monops::cups

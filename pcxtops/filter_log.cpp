@@ -12,9 +12,7 @@ std::string one_line(std::string_view text) {
 }
 
 FilterLog::FilterLog(io::TextWriter& err, std::string_view filter)
-    : err_(err),
-      frame_(": " + std::string(filter) + ": "),
-      error_prefix_("ERROR" + frame_) {}
+    : err_(err), frame_(": " + std::string(filter) + ": "), error_prefix_("ERROR" + frame_) {}
 
 void FilterLog::line(std::string_view level, std::string_view text) {
   err_.put(level);

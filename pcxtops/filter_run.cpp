@@ -69,8 +69,8 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
   io::Console console{out, err, log.error_prefix()};
 
   if (argc < 6 || argc > 7) {
-    log.line("ERROR", "usage: " + std::string(program.name) +
-                          " job-id user title copies options [file]");
+    log.line("ERROR",
+             "usage: " + std::string(program.name) + " job-id user title copies options [file]");
     return 1;
   }
   // Messages name the job by its title, which the user gave or knows, never by the spool file.

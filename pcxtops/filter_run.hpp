@@ -57,8 +57,7 @@ struct FilterProgram {
   // when the environment has none).
   std::function<Turner(const char* final_type)> turner;
   // The document writer for `job`, writing on `out` (plain LF line ends).
-  std::function<std::unique_ptr<DocumentWriter>(io::TextWriter& out, const FilterJob& job)>
-      writer;
+  std::function<std::unique_ptr<DocumentWriter>(io::TextWriter& out, const FilterJob& job)> writer;
 };
 
 // The whole run of `program` on its arguments and environment: the process's exit status.

@@ -51,8 +51,7 @@ class PostScriptJob final : public cups::DocumentWriter {
 int main(int argc, char** argv) {
   return cups::run_filter(
       argc, argv,
-      {"pcxtops", cups::page_turner,
-       [](io::TextWriter& out, const cups::FilterJob& job) {
+      {"pcxtops", cups::page_turner, [](io::TextWriter& out, const cups::FilterJob& job) {
          return std::make_unique<PostScriptJob>(out, job.settings);
        }});
 }

@@ -91,12 +91,12 @@ CupsTree::CupsTree(Rules rules) : root_(dir_ / "root") {
   }
   test::write_file(root_ + "/monops.convs", convs);
   test::write_file(files_conf(), "ServerRoot " + root_ + "\nServerBin " + path("bin") +
-                                     "\nDataDir " + path("data") + "\nStateDir " +
-                                     path("state") + "\nCacheDir " + path("cache") +
-                                     "\nRequestRoot " + path("spool") + "\nTempDir " +
-                                     path("spool/tmp") + "\nErrorLog " + path("log/error_log") +
-                                     "\nAccessLog " + path("log/access_log") + "\nPageLog " +
-                                     path("log/page_log") + "\nFileDevice Yes\n");
+                                     "\nDataDir " + path("data") + "\nStateDir " + path("state") +
+                                     "\nCacheDir " + path("cache") + "\nRequestRoot " +
+                                     path("spool") + "\nTempDir " + path("spool/tmp") +
+                                     "\nErrorLog " + path("log/error_log") + "\nAccessLog " +
+                                     path("log/access_log") + "\nPageLog " + path("log/page_log") +
+                                     "\nFileDevice Yes\n");
 }
 
 test::RunResult CupsTree::cupsfilter(const std::string& file,

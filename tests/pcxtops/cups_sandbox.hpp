@@ -2,8 +2,8 @@
 
 // A private CUPS installation for the filters' tests: a server root holding monops' typing and
 // conversion rules, a server bin whose filter folder holds the system's filters and copies of
-// the built pcxtops and pcxtopdf, a data dir with the system's files, and the configuration that points
-// CUPS at them. What an installed monops put into the system (its filter, its rules) is left
+// the built pcxtops and pcxtopdf, a data dir with the system's files, and the configuration that
+// points CUPS at them. What an installed monops put into the system (its filter, its rules) is left
 // out, so that the tests see the build's files only. The tree lies in a readable scratch
 // folder, for cupsd runs filters as lp. cupsfilter reads it; a cupsd can run on it, listening
 // on 127.0.0.1 only, and is stopped by its process id when the test ends.
