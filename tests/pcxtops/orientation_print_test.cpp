@@ -1,7 +1,9 @@
 // Landscape and upside-down jobs as CUPS runs them, through cupsfilter to each kind of printer:
-// a PostScript printer (pstops turns the page), plain PostScript (the job turns itself) and a
-// driverless raster printer (pdftopdf turns it, on the way to PWG raster). On every route the
-// picture lands where the turned page puts it, turned the right way round.
+// a PostScript printer (pstops turns the page), plain PostScript (the job turns itself), a
+// driverless raster printer and a PDF printer (pcxtopdf's page, turned by pdftopdf on the way
+// to PWG raster or to the printer's PDF), and the raster printer on the route before pcxtopdf
+// (pcxtops, gstopdf, then pdftopdf). On every route the picture lands where the turned page
+// puts it, turned the right way round.
 
 #include <gtest/gtest.h>
 
@@ -21,15 +23,22 @@ struct Route {
   const char* mime_type;
   const char* ppd;
   const char* turned_by;  // what the filter's log says turns the page
+  Rules rules = Rules::kAll;
 };
 
 const Route kRoutes[] = {
     {"PostScript printer", "application/vnd.cups-postscript", "generic-ps.ppd", "by pstops"},
     {"plain PostScript", "application/postscript", "generic-ps.ppd", "by the job"},
+    // pcxtopdf, then pdftopdf.
     {"driverless raster printer", "image/pwg-raster", "generic-pwg.ppd", "by pdftopdf"},
+    {"PDF printer", "application/vnd.cups-pdf", "generic-pwg.ppd", "by pdftopdf"},
+    // pcxtops, then gstopdf and pdftopdf: the route without pcxtopdf's rules.
+    {"raster printer through gstopdf", "image/pwg-raster", "generic-pwg.ppd", "by pdftopdf",
+     Rules::kPostScriptOnly},
 };
 
-// The route's output as a page: PostScript drawn by Ghostscript at 72 dpi, raster decoded.
+// The route's output as a page: PostScript or PDF drawn by Ghostscript at 72 dpi, raster
+// decoded.
 std::optional<render::Bitmap> page_of(const CupsTree& tree, const Route& route,
                                       const std::string& out, double width, double length, int& dpi,
                                       std::string& error) {
@@ -44,9 +53,11 @@ std::optional<render::Bitmap> page_of(const CupsTree& tree, const Route& route,
     return pages->front().bitmap;
   }
   dpi = 72;
-  test::write_file(tree.path("job.ps"), out);
+  const std::string file =
+      std::string_view(route.mime_type) == "application/vnd.cups-pdf" ? "job.pdf" : "job.ps";
+  test::write_file(tree.path(file), out);
   return render::render_fixed(
-      tree.path(""), {"job.ps", dpi, static_cast<int>(width), static_cast<int>(length)}, error);
+      tree.path(""), {file, dpi, static_cast<int>(width), static_cast<int>(length)}, error);
 }
 
 TEST(TurnedJobs, LandOnTheTurnedPageTheRightWayRound) {
@@ -99,12 +110,17 @@ TEST(TurnedJobs, LandOnTheTurnedPageTheRightWayRound) {
   for (const Route& route : kRoutes) {
     for (const Case& c : kCases) {
       if (!c.raster_too && std::string_view(route.ppd) == "generic-pwg.ppd") continue;
+      const bool by_pcxtopdf =
+          route.rules == Rules::kAll && std::string_view(route.ppd) == "generic-pwg.ppd";
       SCOPED_TRACE(std::string(route.name) + ": " + c.name);
-      CupsTree tree;
+      CupsTree tree(route.rules);
       test::write_file(tree.path("marked"), turned_picture_pcx());
       const test::RunResult r =
           tree.cupsfilter("marked", c.options, route.mime_type, {}, route.ppd);
       ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find(by_pcxtopdf ? "INFO: pcxtopdf (PID" : "INFO: pcxtops (PID"),
+                std::string::npos)
+          << r.err;
       if (c.want.top_left != Corner::kTopLeft) {
         EXPECT_NE(r.err.find(route.turned_by), std::string::npos) << r.err;
       }
