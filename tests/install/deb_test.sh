@@ -57,8 +57,13 @@ expect_contents() {
 [[ $(field "$deb" Maintainer) == *'<'*@*'>' ]] || fail "Maintainer has no address: $(field "$deb" Maintainer)"
 [[ $(field "$deb" Description) == *'the program, its PostScript prolog and its manual page'* ]] ||
   fail "monops' description does not say what it holds: $(field "$deb" Description)"
+# The README's pages (docs/*.md) beside its picture.
+readme_pages=()
+for page in "$source"/docs/*.md; do
+  readme_pages+=("/usr/share/doc/monops/docs/${page##*/}")
+done
 expect_contents "$deb" /usr/bin/monops /usr/share/monops/monops.ps /usr/share/man/man1/monops.1.gz \
-  /usr/share/doc/monops/README.md /usr/share/doc/monops/docs/text_r300.png \
+  /usr/share/doc/monops/README.md /usr/share/doc/monops/docs/text_r300.png "${readme_pages[@]}" \
   /usr/share/doc/monops/copyright /usr/share/doc/monops/changelog.gz
 
 if ((filter)); then
@@ -129,6 +134,10 @@ fi
 root=$scratch/root
 dpkg -x "$deb" "$root"
 cmp "$source/postscript/monops.ps" "$root/usr/share/monops/monops.ps" || fail "packaged prolog differs"
+for page in "$source"/README.md "$source"/docs/*.md; do
+  page=${page#"$source"/}
+  cmp "$source/$page" "$root/usr/share/doc/monops/$page" || fail "packaged $page differs"
+done
 gzip -dc "$root/usr/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||
   fail "packaged manual page differs"
 if ((filter)); then
