@@ -1,0 +1,122 @@
+// The command line's page for each image: real size from the file's dpi or the defaults,
+// scales, margins, mirroring, the smallest page.
+
+#include <gtest/gtest.h>
+
+#include "cli/document.hpp"
+#include "cli/options.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/pcx/resolution.hpp"
+
+namespace monops::cli {
+namespace {
+
+using pdf::kPoint;
+
+pcx::Image image_of(std::uint16_t width, std::uint16_t height, std::uint16_t hdpi,
+                    std::uint16_t vdpi) {
+  pcx::Image image;
+  image.width = width;
+  image.height = height;
+  image.hdpi = hdpi;
+  image.vdpi = vdpi;
+  return image;
+}
+
+TEST(PdfResolution, WhatTheFileStates) {
+  const struct {
+    std::uint16_t width, height, hdpi, vdpi, x, y;
+  } cases[] = {
+      {2550, 3300, 300, 300, 300, 300},
+      {1728, 2200, 204, 196, 204, 196},
+      {100, 100, 0, 0, 0, 0},          // says nothing
+      {100, 50, 100, 50, 0, 0},        // its size in pixels: netpbm's fields
+      {100, 50, 100, 72, 100, 72},     // only one matches: a resolution
+      {100, 50, 10000, 10001, 10000, 0},
+      {100, 50, 1, 65535, 1, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pcx::stated_dpi(image_of(c.width, c.height, c.hdpi, c.vdpi)),
+              (pcx::StatedDpi{c.x, c.y}))
+        << c.width << "x" << c.height << " at " << c.hdpi << "x" << c.vdpi;
+  }
+}
+
+struct GeometryCase {
+  const char* what;
+  pcx::Image image;
+  OptionRecord options;
+  bool dcx;
+  pdf::PageGeometry want;
+};
+
+OptionRecord options_of(std::int16_t x, std::int16_t y, std::int16_t scx, std::int16_t scy,
+                        std::int16_t scg, std::int16_t res, std::int16_t auto_scale = 0) {
+  OptionRecord o;
+  o.x = x;
+  o.y = y;
+  o.scx = scx;
+  o.scy = scy;
+  o.scg = scg;
+  o.res = res;
+  o.auto_scale = auto_scale;
+  return o;
+}
+
+TEST(PdfGeometry, Table) {
+  const GeometryCase cases[] = {
+      {"a letter page at 300 dpi", image_of(2550, 3300, 300, 300), {}, false,
+       {612 * kPoint, 792 * kPoint, {612 * kPoint, 0, 0, 792 * kPoint, 0, 0}}},
+      {"a fax page at 204 x 196 dpi", image_of(1728, 2200, 204, 196), {}, true,
+       {609'882'353, 808'163'265, {609'882'353, 0, 0, 808'163'265, 0, 0}}},
+      {"a DCX page that states no dpi: 200", image_of(1728, 2200, 0, 0), {}, true,
+       {622'080'000, 792 * kPoint, {622'080'000, 0, 0, 792 * kPoint, 0, 0}}},
+      {"a PCX file that states none: -r", image_of(600, 300, 0, 0), options_of(0, 0, 100, 100, 100, 150),
+       false, {288 * kPoint, 144 * kPoint, {288 * kPoint, 0, 0, 144 * kPoint, 0, 0}}},
+      {"its size in pixels is no dpi", image_of(600, 300, 600, 300), {}, false,
+       {144 * kPoint, 72 * kPoint, {144 * kPoint, 0, 0, 72 * kPoint, 0, 0}}},
+      {"the file's dpi win over -r", image_of(600, 300, 600, 600), options_of(0, 0, 100, 100, 100, 150),
+       false, {72 * kPoint, 36 * kPoint, {72 * kPoint, 0, 0, 36 * kPoint, 0, 0}}},
+      {"-r0 draws at 72", image_of(10, 20, 0, 0), options_of(0, 0, 100, 100, 100, 0), false,
+       {10 * kPoint, 20 * kPoint, {10 * kPoint, 0, 0, 20 * kPoint, 0, 0}}},
+      {"margins and scales", image_of(300, 300, 300, 300), options_of(36, 18, 200, 50, 150, 300),
+       false, {(36 + 216) * kPoint, (18 + 54) * kPoint, {216 * kPoint, 0, 0, 54 * kPoint, 36 * kPoint, 18 * kPoint}}},
+      {"-a has no effect", image_of(300, 300, 100, 100), options_of(0, 0, 100, 100, 100, 300, 1),
+       false, {216 * kPoint, 216 * kPoint, {216 * kPoint, 0, 0, 216 * kPoint, 0, 0}}},
+      {"a negative scale mirrors in place", image_of(300, 150, 300, 300),
+       options_of(10, 20, -100, 100, 100, 300), false,
+       {82 * kPoint, 56 * kPoint, {-72 * kPoint, 0, 0, 36 * kPoint, 82 * kPoint, 20 * kPoint}}},
+      {"both ways", image_of(300, 150, 300, 300), options_of(0, 0, 100, 100, -100, 300), false,
+       {72 * kPoint, 36 * kPoint, {-72 * kPoint, 0, 0, -36 * kPoint, 72 * kPoint, 36 * kPoint}}},
+      {"a negative -r mirrors too", image_of(300, 150, 0, 0), options_of(0, 0, 100, 100, 100, -300),
+       false, {72 * kPoint, 36 * kPoint, {-72 * kPoint, 0, 0, -36 * kPoint, 72 * kPoint, 36 * kPoint}}},
+      {"a small image on the smallest page, whole pixels of it", image_of(13, 5, 300, 300), {},
+       false, {3'120'000, 3'120'000, {3'120'000, 0, 0, 1'200'000, 0, 0}}},
+      {"a point of a pixel: exactly 3", image_of(1, 1, 72, 72), {}, false,
+       {3 * kPoint, 3 * kPoint, {kPoint, 0, 0, kPoint, 0, 0}}},
+      {"a margin beyond 3 points holds the page", image_of(1, 1, 72, 72),
+       options_of(5, 0, 100, 100, 100, 300), false,
+       {6 * kPoint, 3 * kPoint, {kPoint, 0, 0, kPoint, 5 * kPoint, 0}}},
+      {"a margin that leaves a short side grows by pixels", image_of(1, 1, 72, 72),
+       options_of(0, 2, 100, 100, 100, 300), false,
+       {3 * kPoint, 3 * kPoint, {kPoint, 0, 0, kPoint, 0, 2 * kPoint}}},
+      {"no scale: nothing drawn on 3 points", image_of(100, 100, 300, 300),
+       options_of(0, 0, 0, 100, 100, 300), false, {3 * kPoint, 24 * kPoint, {0, 0, 0, 24 * kPoint, 0, 0}}},
+      {"the largest drawing", image_of(65535, 65535, 1, 1),
+       options_of(32767, 32767, 32767, 32767, 32767, 300), false,
+       {506'616'304'317'228'000 + 32767 * kPoint, 506'616'304'317'228'000 + 32767 * kPoint,
+        {506'616'304'317'228'000, 0, 0, 506'616'304'317'228'000, 32767 * kPoint, 32767 * kPoint}}},
+      {"a negative margin cuts the image", image_of(300, 300, 300, 300),
+       options_of(-36, 0, 100, 100, 100, 300), false,
+       {36 * kPoint, 72 * kPoint, {72 * kPoint, 0, 0, 72 * kPoint, -36 * kPoint, 0}}},
+  };
+  for (const GeometryCase& c : cases) {
+    const pdf::PageGeometry page = page_geometry(c.image, c.options, c.dcx);
+    EXPECT_EQ(page.width, c.want.width) << c.what;
+    EXPECT_EQ(page.height, c.want.height) << c.what;
+    EXPECT_EQ(page.image, c.want.image) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace monops::cli

@@ -1,0 +1,396 @@
+// The PDF writer of the library, in memory: the syntax of its numbers, strings and dates; each
+// page's image data chosen and decoded back by independent readers; the document read back
+// by a plain reader of its cross-reference table and objects; failures that keep the document.
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bytes.hpp"
+#include "codec/run_length.hpp"
+#include "monops/io/byte_source.hpp"
+#include "monops/io/text_writer.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/pdf/document.hpp"
+#include "pdf/page_data.hpp"
+#include "pdf/syntax.hpp"
+#include "pdf_images.hpp"
+#include "pcx_builder.hpp"
+#include "pdf_reader.hpp"
+
+namespace monops::pdf {
+namespace {
+
+using pdf_test::Picture;
+
+TEST(PdfSyntax, Numbers) {
+  const struct {
+    MicroPoints value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {612 * kPoint, "612"},
+      {-kPoint / 2, "-0.5"},
+      {609'882'353, "609.882353"},
+      {1, "0.000001"},
+      {-1, "-0.000001"},
+      {3'120'000, "3.12"},
+      {INT64_MIN, "-9223372036854.775808"},
+      {INT64_MAX, "9223372036854.775807"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(number(c.value), c.text) << c.value;
+  EXPECT_EQ(micro_points(609.8823529), 609'882'353);
+  EXPECT_EQ(micro_points(-0.5), -500'000);
+}
+
+TEST(PdfSyntax, TextStrings) {
+  const struct {
+    std::string bytes;
+    const char* text;
+  } cases[] = {
+      {"fax.dcx", "(fax.dcx)"},
+      {"", "()"},
+      {"a(b)c\\d", "(a\\(b\\)c\\\\d)"},
+      {")(", "(\\)\\()"},
+      {"-", "(-)"},
+      // Anything else as UTF-16BE: UTF-8 where it is, other bytes as Latin-1, controls too.
+      {"caf\xC3\xA9", "<FEFF00630061006600E9>"},
+      {"\xFF", "<FEFF00FF>"},
+      {"a\nb", "<FEFF0061000A0062>"},
+      {"\xF0\x9F\x93\xA0", "<FEFFD83DDCE0>"},     // a fax machine, beyond the BMP
+      {"\xC3", "<FEFF00C3>"},                      // UTF-8 cut short
+      {"\xED\xA0\x80", "<FEFF00ED00A00080>"},      // a surrogate is no UTF-8
+      {"\xC0\xAF", "<FEFF00C000AF>"},              // an overlong form neither
+      {std::string("a\0b", 3), "<FEFF006100000062>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_string(c.bytes), c.text) << c.bytes;
+}
+
+TEST(PdfSyntax, Dates) {
+  EXPECT_EQ(date_string(0), "(D:19700101000000Z)");
+  EXPECT_EQ(date_string(1700000000), "(D:20231114221320Z)");
+  EXPECT_EQ(date_string(951782400), "(D:20000229000000Z)");  // a leap day of a century
+  EXPECT_EQ(date_string(253402300799), "(D:99991231235959Z)");
+  EXPECT_EQ(date_string(-1), "(D:19691231235959Z)");
+  EXPECT_EQ(date_string(-62167219200), "(D:00000101000000Z)");
+  EXPECT_EQ(date_string(253402300800), std::nullopt);
+  EXPECT_EQ(date_string(-62167219201), std::nullopt);
+}
+
+// One document of `pictures`, each a page 100 x 200 points, written from their PCX files
+// read whole (a file) or a few bytes at a time (a pipe).
+struct Written {
+  std::vector<io::Status> statuses;
+  std::string pdf;
+};
+
+Written write_document(const std::vector<std::string>& files, bool pipe,
+                       const PageSettings& settings = {}, const DocumentInfo& info = {}) {
+  io::StringSink sink;
+  io::TextWriter out(sink);  // CR LF for text: a document is written untranslated
+  DocumentWriter document(out);
+  document.begin(info);
+  Written written;
+  for (const std::string& file : files) {
+    io::ByteSource input = pipe ? io::ByteSource(test::bytes_of(file), 7)
+                                : io::ByteSource(test::bytes_of(file));
+    pcx::Image image;
+    EXPECT_TRUE(pcx::open_image(input, image).ok());
+    PageGeometry geometry{100 * kPoint, 200 * kPoint, {50 * kPoint, 0, 0, 60 * kPoint, 1, 2}};
+    written.statuses.push_back(document.page(input, image, geometry, settings));
+  }
+  document.end();
+  EXPECT_TRUE(out.flush());
+  EXPECT_EQ(document.pages(), files.size());
+  written.pdf = std::move(sink.text);
+  return written;
+}
+
+test::PdfDocument read_back(const std::string& pdf) {
+  std::string error;
+  const auto doc = test::read_pdf(pdf, error);
+  EXPECT_TRUE(doc) << error;
+  return doc.value_or(test::PdfDocument{});
+}
+
+std::vector<std::uint8_t> decoded(const test::PdfDocument& doc, std::size_t page) {
+  const test::PdfObject* image = pdf_test::page_image(doc, page);
+  if (image == nullptr) {
+    ADD_FAILURE() << "page " << page << " draws no image";
+    return {};
+  }
+  std::string error;
+  const auto rows = pdf_test::image_rows(*image, error);
+  EXPECT_TRUE(rows) << error;
+  return rows.value_or(std::vector<std::uint8_t>{});
+}
+
+// The sizes of the other forms, by the codec's own run-length encoder and zlib itself.
+std::uint64_t run_length_size(const Picture& p) {
+  io::StringSink sink;
+  codec::RunLengthEncoder encoder(sink);
+  EXPECT_TRUE(encoder.write({reinterpret_cast<const char*>(p.rows.data()), p.rows.size()}));
+  EXPECT_TRUE(encoder.finish());
+  return sink.text.size();
+}
+std::uint64_t flate_size(const Picture& p) {
+  std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(p.rows.size())));
+  uLongf size = static_cast<uLongf>(out.size());
+  EXPECT_EQ(compress2(out.data(), &size, p.rows.data(), static_cast<uLong>(p.rows.size()),
+                      Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  return size;
+}
+
+struct ChoiceCase {
+  Picture picture;
+  const char* filter;  // the /Filter the page's data must have; nullptr: raw bits
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.picture.name; }
+
+class DataChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(DataChoice, SmallestFormDecodesToTheRows) {
+  const ChoiceCase& c = GetParam();
+  const Picture& p = c.picture;
+  const Written file = write_document({pdf_test::pcx_of(p)}, false);
+  ASSERT_TRUE(file.statuses.at(0).ok());
+  const test::PdfDocument doc = read_back(file.pdf);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const test::PdfObject* image = pdf_test::page_image(doc, 0);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(test::dict_value(image->value, "Filter"),
+            c.filter ? std::optional<std::string>(c.filter) : std::nullopt);
+  EXPECT_EQ(pdf_test::compare_pixels(p, decoded(doc, 0)), "");
+
+  // Never more than the raw bits; where Group 4 loses, the smallest of the other forms.
+  const std::uint64_t raw = p.rows.size();
+  const std::uint64_t size = image->stream->size();
+  EXPECT_LE(size, raw);
+  if (!c.filter || std::string(c.filter) != "/CCITTFaxDecode") {
+    EXPECT_EQ(size, std::min({raw, run_length_size(p), flate_size(p)}));
+  }
+
+  // Read as a pipe gives it, the same document, byte for byte.
+  const Written pipe = write_document({pdf_test::pcx_of(p)}, true);
+  EXPECT_TRUE(pipe.statuses.at(0).ok());
+  EXPECT_TRUE(pipe.pdf == file.pdf) << "a pipe's document differs from a file's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, DataChoice,
+    testing::Values(ChoiceCase{pdf_test::white_page(1728, 300), "/CCITTFaxDecode"},
+                    ChoiceCase{pdf_test::text_like(613, 401), "/CCITTFaxDecode"},
+                    ChoiceCase{pdf_test::noise(200, 100, 1), nullptr},
+                    ChoiceCase{pdf_test::checkerboard(333, 97), "/FlateDecode"},
+                    ChoiceCase{pdf_test::vertical_bars(64, 40), "/RunLengthDecode"}),
+    [](const auto& param) { return param.param.picture.name; });
+
+TEST(PdfPageData, SpilledToATemporaryFileAsKeptInMemory) {
+  // Every form, kept in memory and spilled beyond its first bytes, read from a file and from a
+  // pipe: the same data.
+  for (const Picture& p : {pdf_test::text_like(700, 500), pdf_test::checkerboard(301, 203),
+                           pdf_test::noise(211, 97, 3), pdf_test::vertical_bars(64, 40)}) {
+    const std::string file = pdf_test::pcx_of(p);
+    std::string want;
+    Filter want_filter = Filter::kNone;
+    for (const bool pipe : {false, true}) {
+      for (const std::size_t memory : {PageData::kMemory, std::size_t{1}, std::size_t{100}}) {
+        io::ByteSource input = pipe ? io::ByteSource(test::bytes_of(file), 13)
+                                    : io::ByteSource(test::bytes_of(file));
+        pcx::Image image;
+        ASSERT_TRUE(pcx::open_image(input, image).ok());
+        PageData data(memory);
+        ASSERT_TRUE(data.read(input, image, false).ok());
+        io::StringSink sink;
+        EXPECT_TRUE(data.write(sink));
+        EXPECT_EQ(sink.text.size(), data.size());
+        if (want.empty()) {
+          want = sink.text;
+          want_filter = data.filter();
+        }
+        EXPECT_EQ(data.filter(), want_filter) << p.name << " pipe " << pipe << " memory " << memory;
+        EXPECT_TRUE(sink.text == want) << p.name << " pipe " << pipe << " memory " << memory;
+        // Written again, the same.
+        io::StringSink again;
+        EXPECT_TRUE(data.write(again));
+        EXPECT_TRUE(again.text == want) << p.name;
+      }
+    }
+  }
+}
+
+TEST(PdfPageData, NoTemporaryFileToBeHad) {
+  // Beyond its memory a spill needs a file; where none can be made the page says so.
+  const Picture p = pdf_test::noise(400, 300, 5);
+  const std::string file = pdf_test::pcx_of(p);
+  const char* before = std::getenv("TMPDIR");
+  const std::string saved = before ? before : "";
+  setenv("TMPDIR", "/nonexistent/monops-test", 1);
+  io::ByteSource input(test::bytes_of(file), 100);  // a pipe: the raw rows must be kept
+  pcx::Image image;
+  ASSERT_TRUE(pcx::open_image(input, image).ok());
+  PageData data(64);
+  EXPECT_EQ(data.read(input, image, false).code, io::StatusCode::kTempFileFailed);
+  if (before) {
+    setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+}
+
+TEST(PdfDocument, ImageDictionaryAndPage) {
+  const Picture p = pdf_test::text_like(613, 401);
+  const Written w = write_document({pdf_test::pcx_of(p)}, false);
+  const test::PdfDocument doc = read_back(w.pdf);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  const test::PdfObject* image = pdf_test::page_image(doc, 0);
+  ASSERT_NE(image, nullptr);
+  // Every key, the parameters a direct dictionary, nothing that inverts or masks.
+  EXPECT_EQ(image->value,
+            "<< /Type /XObject /Subtype /Image /Width 613 /Height 401 /ColorSpace /DeviceGray "
+            "/BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 613 "
+            "/Rows 401 /BlackIs1 false >> /Length " +
+                std::to_string(image->stream->size()) + " >>");
+  const std::string& page = doc.page(0).value;
+  EXPECT_EQ(test::dict_value(page, "MediaBox"), "[0 0 100 200]");
+  const auto contents = test::reference_to(*test::dict_value(page, "Contents"));
+  ASSERT_TRUE(contents);
+  EXPECT_EQ(doc.objects.at(*contents).stream, "50 0 0 60 0.000001 0.000002 cm /Im0 Do\n");
+  EXPECT_EQ(doc.header, "%PDF-1.4");
+  // Binary: the text writer's CR LF never reaches a document.
+  EXPECT_EQ(w.pdf.find("\r\n"), std::string::npos);
+}
+
+TEST(PdfDocument, InformationDictionary) {
+  DocumentInfo info{"a(b).pcx", "monops 1.0.0", 1700000000};
+  const test::PdfDocument doc =
+      read_back(write_document({pdf_test::pcx_of(pdf_test::white_page(8, 8))}, false, {}, info).pdf);
+  const auto ref = test::reference_to(*test::dict_value(doc.trailer, "Info"));
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(doc.objects.at(*ref).value,
+            "<< /Title (a\\(b\\).pcx) /Producer (monops 1.0.0) /CreationDate (D:20231114221320Z) >>");
+  // Nothing said, nothing written.
+  const test::PdfDocument bare =
+      read_back(write_document({pdf_test::pcx_of(pdf_test::white_page(8, 8))}, false).pdf);
+  EXPECT_EQ(bare.objects.at(*test::reference_to(*test::dict_value(bare.trailer, "Info"))).value,
+            "<< >>");
+}
+
+TEST(PdfDocument, PagesInOrderEveryOffsetRight) {
+  std::vector<Picture> pictures = {pdf_test::text_like(300, 200), pdf_test::noise(50, 40, 9),
+                                   pdf_test::checkerboard(99, 51), pdf_test::white_page(1, 1),
+                                   pdf_test::vertical_bars(64, 40)};
+  std::vector<std::string> files;
+  for (const Picture& p : pictures) files.push_back(pdf_test::pcx_of(p));
+  for (const bool pipe : {false, true}) {
+    const test::PdfDocument doc = read_back(write_document(files, pipe).pdf);  // offsets checked
+    ASSERT_EQ(doc.pages.size(), pictures.size());
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      EXPECT_EQ(pdf_test::compare_pixels(pictures[i], decoded(doc, i)), "") << "page " << i;
+    }
+  }
+}
+
+TEST(PdfDocument, InvertedAndPaletteWhiteFirst) {
+  const Picture p = pdf_test::text_like(120, 80);
+  Picture negative = p;
+  for (std::uint8_t& b : negative.rows) b = static_cast<std::uint8_t>(~b);
+  // -i turns the picture over.
+  const test::PdfDocument inverted =
+      read_back(write_document({pdf_test::pcx_of(p)}, false, {true}).pdf);
+  EXPECT_EQ(pdf_test::compare_pixels(negative, decoded(inverted, 0)), "");
+  // A palette that puts white first makes bit 1 black; -i turns that over again.
+  std::string file = pdf_test::pcx_of(p);
+  file[16] = file[17] = file[18] = '\xFF';
+  EXPECT_EQ(pdf_test::compare_pixels(negative, decoded(read_back(write_document({file}, false).pdf), 0)),
+            "");
+  EXPECT_EQ(pdf_test::compare_pixels(p, decoded(read_back(write_document({file}, false, {true}).pdf), 0)),
+            "");
+}
+
+TEST(PdfDocument, CutPageKeptWhiteBelowItsLastRow) {
+  for (const Picture& p : {pdf_test::text_like(160, 90), pdf_test::noise(160, 90, 2),
+                           pdf_test::checkerboard(160, 90)}) {
+    // The file cut in the middle of row 31: rows 1 to 30 stand, the rest is white.
+    std::string file = pdf_test::pcx_of(p, 300, 300);
+    test::PcxFields fields;
+    fields.encoding = 0;  // raw rows, so that the cut falls where it is meant to
+    fields.xmax = static_cast<std::uint16_t>(p.width - 1);
+    fields.ymax = static_cast<std::uint16_t>(p.height - 1);
+    fields.bytes_per_line = static_cast<std::uint16_t>(p.row_bytes());
+    file = test::pcx_file(fields, std::vector<std::uint8_t>(p.rows.begin(),
+                                                            p.rows.begin() + 30 * 20 + 7));
+    Picture want = p;
+    std::fill(want.rows.begin() + 30 * 20, want.rows.end(), 0xFF);
+    for (const bool pipe : {false, true}) {
+      const Written w = write_document({file, pdf_test::pcx_of(p)}, pipe);
+      EXPECT_EQ(w.statuses.at(0).code, io::StatusCode::kShortRow);
+      EXPECT_EQ(w.statuses.at(0).row, 31);
+      EXPECT_EQ(w.statuses.at(0).height, 90);
+      const test::PdfDocument doc = read_back(w.pdf);
+      ASSERT_EQ(doc.pages.size(), 2u);
+      EXPECT_EQ(pdf_test::compare_pixels(want, decoded(doc, 0)), "") << p.name;
+      EXPECT_EQ(pdf_test::compare_pixels(p, decoded(doc, 1)), "") << p.name;
+    }
+  }
+}
+
+TEST(PdfDocument, ImagesOfNoPixelsDrawNothing) {
+  // No width (xmax = xmin - 1) or no height: a page with no image; the rows are still read.
+  for (const auto& [xmax, ymax] : {std::pair<std::uint16_t, std::uint16_t>{0xFFFF, 9},
+                                   std::pair<std::uint16_t, std::uint16_t>{9, 0xFFFF}}) {
+    test::PcxFields fields;
+    fields.xmax = xmax;
+    fields.ymax = ymax;
+    fields.bytes_per_line = 2;
+    const std::string file = test::pcx_file(fields, std::vector<std::uint8_t>(20, 0xAA));
+    const Written w = write_document({file}, false);
+    EXPECT_TRUE(w.statuses.at(0).ok());
+    const test::PdfDocument doc = read_back(w.pdf);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(pdf_test::page_image(doc, 0), nullptr);
+    const auto contents = test::reference_to(*test::dict_value(doc.page(0).value, "Contents"));
+    EXPECT_EQ(doc.objects.at(*contents).stream, "");
+  }
+  // A cut one fails as any page does.
+  test::PcxFields fields;
+  fields.xmax = 0xFFFF;
+  fields.ymax = 9;
+  fields.bytes_per_line = 2;
+  EXPECT_EQ(write_document({test::pcx_file(fields, {0xAA})}, false).statuses.at(0).code,
+            io::StatusCode::kShortRow);
+}
+
+TEST(PdfDocument, SmallestPageAndNoPages) {
+  io::StringSink sink;
+  io::TextWriter out(sink);
+  DocumentWriter document(out);
+  document.begin({});
+  const std::string file = pdf_test::pcx_of(pdf_test::white_page(1, 1));
+  io::ByteSource input(test::bytes_of(file));
+  pcx::Image image;
+  ASSERT_TRUE(pcx::open_image(input, image).ok());
+  EXPECT_TRUE(document.page(input, image, {kPoint, 0, {}}).ok());
+  document.end();
+  ASSERT_TRUE(out.flush());
+  const test::PdfDocument doc = read_back(sink.text);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  EXPECT_EQ(test::dict_value(doc.page(0).value, "MediaBox"), "[0 0 3 3]");
+
+  io::StringSink empty_sink;
+  io::TextWriter empty_out(empty_sink);
+  DocumentWriter empty(empty_out);
+  empty.begin({});
+  empty.end();
+  ASSERT_TRUE(empty_out.flush());
+  EXPECT_EQ(read_back(empty_sink.text).pages.size(), 0u);
+}
+
+}  // namespace
+}  // namespace monops::pdf
