@@ -28,7 +28,9 @@ class PdfDocument final : public cups::DocumentWriter {
 
   std::string unwritable(const cups::Placement& placement) const override {
     if (cups::pdf_page(placement, settings_, turner_)) return {};
-    return "no number of a PDF page can say where it goes";
+    // The placement's last line for the log says where the image went.
+    const std::string where = placement.debug.empty() ? "" : " (" + placement.debug.back() + ")";
+    return "no number of a PDF page can say where it goes" + where;
   }
 
   // No date: the same job gives the same bytes.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "corpus.hpp"
@@ -54,7 +55,10 @@ test::RunResult pcxtopdf(const std::string& options, const std::vector<std::stri
   o.argv0 = "pcxtopdf";
   o.args = {"7", "alice", "Quarterly (scan)", "1", options};
   o.args.insert(o.args.end(), file.begin(), file.end());
-  env.emplace_back("PPD", test::data_dir() + "/cups/generic-ps.ppd");
+  // The test printer's PPD unless the test names its own (or none, as empty).
+  const bool own_ppd =
+      std::any_of(env.begin(), env.end(), [](const auto& v) { return v.first == "PPD"; });
+  if (!own_ppd) env.emplace_back("PPD", test::data_dir() + "/cups/generic-ps.ppd");
   o.env = std::move(env);
   return test::run_monops(o);
 }
@@ -144,6 +148,41 @@ TEST(PcxtopdfFilter, FailedPageLeavesAValidDocument) {
                           "90000"),
             std::string::npos)
       << past.err;
+}
+
+// A place that a PostScript job can say but a PDF page cannot (a point is a million units of a
+// 64-bit number there): an image one pixel wide at 10000 dpi and 65535 high at 1 dpi, filled
+// onto a page of 200 inches, is 9.4e12 points tall. pcxtops prints it; pcxtopdf refuses it as
+// pcxtops refuses an image it cannot place, and writes nothing.
+TEST(PcxtopdfFilter, RefusesAPlaceNoPdfPageCanSay) {
+  test::PcxFields f;
+  f.xmax = 0;
+  f.ymax = 65534;
+  f.hdpi = 10000;
+  f.vdpi = 1;
+  f.bytes_per_line = 2;
+  test::TempDir dir;
+  test::write_file(dir / "thread",
+                   test::pcx_file(f, test::encode_rows(std::vector<std::vector<std::uint8_t>>(
+                                         65535, std::vector<std::uint8_t>(2, 0)))));
+  const std::string options = "PageSize=Custom.200x200in print-scaling=fill";
+  const test::RunResult pdf = pcxtopdf(options, {dir / "thread"}, {{"PPD", ""}});
+  EXPECT_EQ(pdf.status, 1);
+  EXPECT_EQ(pdf.out, "");
+  EXPECT_NE(pdf.err.find("ERROR: pcxtopdf: Unable to print 'Quarterly (scan)': no number of a PDF "
+                         "page can say where it goes (1 x 65535 pixels at 10000.000000 x 1.000000 "
+                         "dpi on Custom.200x200in, drawn over "),
+            std::string::npos)
+      << pdf.err;
+  EXPECT_EQ(unframed_lines(pdf.err), "");
+
+  test::RunOptions o;
+  o.binary = MONOPS_PCXTOPS;
+  o.argv0 = "pcxtops";
+  o.args = {"7", "alice", "Quarterly (scan)", "1", options, dir / "thread"};
+  o.env = {{"PPD", ""}};
+  const test::RunResult ps = test::run_monops(o);
+  EXPECT_EQ(ps.status, 0) << ps.err;
 }
 
 // Run by hand, with no chain after it, the document turns its page itself: the printer's page,
