@@ -52,9 +52,15 @@ queue's page from the job's options and the printer's PPD, so that lp\n\
 prints PCX files like any other: PostScript printers through pcxtops,\n\
 raster, driverless and PDF printers through pcxtopdf.\n\
 .\n\
-This package holds the filters, the CUPS rules that recognise PCX files by\n\
-their first bytes and route them through them, and their manual page. A\n\
-running scheduler is reloaded when the package is installed or removed.")
+This package holds the filters, the CUPS rules that recognise PCX files by
+\
+their first bytes and route them through them, and their manual page. A
+\
+running scheduler is reloaded when the package is installed or removed;
+\
+where the local policy forbids it (policy-rc.d, as in containers), a line
+\
+says to restart cups.")
 set(CPACK_DEBIAN_CUPS_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postinst
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postrm)
