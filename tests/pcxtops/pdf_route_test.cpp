@@ -115,10 +115,11 @@ TEST(PcxtopdfFilter, WritesAValidDocumentAndFramesItsLog) {
   EXPECT_EQ(usage.out, "");
 }
 
-// A page cut short fails the job with an ERROR line naming it, and the document is still whole:
-// the pages before it, and the failed one with the rows it had. A file refused before any row
-// (a page table that points past the end) gives no document at all.
-TEST(PcxtopdfFilter, FailedPageLeavesAValidDocument) {
+// A DCX file is a PDF page a page, from a file and from a pipe alike. A page cut short fails
+// the job with an ERROR line naming it, and the document is still whole: the pages before it,
+// and the failed one with the rows it had. A file refused before any row (a page table that
+// points past the end) gives no document at all.
+TEST(PcxtopdfFilter, DcxPagesAndAFailedPageLeaveAValidDocument) {
   if (!pdf_tools_found()) GTEST_SKIP() << "qpdf or Poppler's tools not installed";
   test::TempDir dir;
   const std::string dcx = test::dcx_file({small_page(40), small_page(24)});
@@ -139,6 +140,25 @@ TEST(PcxtopdfFilter, FailedPageLeavesAValidDocument) {
   ASSERT_EQ(pages->size(), 2u);
   EXPECT_EQ(pages->at(0).image_widths, std::vector<int>{40});
   EXPECT_EQ(pages->at(1).image_widths, std::vector<int>{24});
+
+  // The whole file from a pipe: both pages, the same document as from the file.
+  test::write_file(dir / "whole", dcx);
+  const test::RunResult named = pcxtopdf("", {dir / "whole"});
+  ASSERT_EQ(named.status, 0) << named.err;
+  test::RunOptions piped;
+  piped.binary = MONOPS_PCXTOPDF;
+  piped.argv0 = "pcxtopdf";
+  piped.args = {"7", "alice", "Quarterly (scan)", "1", ""};
+  piped.stdin_data = dcx;
+  piped.env = {{"PPD", test::data_dir() + "/cups/generic-ps.ppd"}};
+  const test::RunResult from_pipe = test::run_monops(piped);
+  ASSERT_EQ(from_pipe.status, 0) << from_pipe.err;
+  EXPECT_EQ(from_pipe.out, named.out);
+  test::write_file(dir / "whole.pdf", named.out);
+  const auto whole = pdf_pages(dir / "whole.pdf", error);
+  ASSERT_TRUE(whole) << error;
+  ASSERT_EQ(whole->size(), 2u);
+  EXPECT_EQ(whole->at(1).image_widths, std::vector<int>{24});
 
   test::write_file(dir / "past", test::dcx_table({4100, 90000}, 1024) + small_page(40));
   const test::RunResult past = pcxtopdf("", {dir / "past"});
