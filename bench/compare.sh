@@ -2,9 +2,11 @@
 # Whole-program benchmark: monops (plain, --compress and --pdf) against the netpbm pipeline (to
 # a PostScript job, and to a Group 4 TIFF of the same pixels for the size of its data),
 # GraphicsMagick, and the floor of merely copying a file of the job's size to disk, on pages of
-# text rendered by Ghostscript; the CUPS chain, pcxtops into pstops, with either data; and a
-# 50-page fax DCX file (1728 x 2200 at 204 x 196 dpi, made with Ghostscript and GraphicsMagick)
-# made a PDF document by monops --pdf and by img2pdf.
+# text rendered by Ghostscript; the CUPS chain, pcxtops into pstops, with either data; on the
+# 300 dpi page, CUPS's whole conversion to a driverless raster printer by cupsfilter, through
+# pcxtopdf (cups-pdf) and through pcxtops and gstopdf (cups-ps); and a 50-page fax DCX file
+# (1728 x 2200 at 204 x 196 dpi, made with Ghostscript and GraphicsMagick) made a PDF document
+# by monops --pdf and by img2pdf.
 #
 #   bench/compare.sh [--quick] [MONOPS_BINARY]
 #
@@ -165,10 +167,57 @@ if ((quick)); then runs=(--runs 1); else runs=(--warmup 2 --runs 10); fi
 
 # The CUPS filter built beside monops, and pstops, for the chain rows; the test printer's PPD.
 pcxtops=$(dirname "$monops")/../pcxtops/pcxtops
+pcxtopdf=$(dirname "$monops")/../pcxtopdf/pcxtopdf
 pstops=/usr/lib/cups/filter/pstops
 chain=0
 [[ -x $pcxtops && -x $pstops ]] && chain=1
 export PPD=$root/tests/data/cups/generic-ps.ppd
+
+# The whole of CUPS's conversion to a driverless PWG raster printer (pwgrast.ppd, which ppdc
+# makes from cups-filters' cupsfilters.drv: 600 dpi), by cupsfilter, on the 300 dpi page: with
+# the filters' rules as installed (pcxtopdf, pdftopdf, gstoraster) and with the PostScript rule
+# alone (pcxtops, gstopdf, pdftopdf, gstoraster: the route before pcxtopdf). Each in a CUPS
+# tree of its own: the system's filters and data, the built filters and the rules.
+cups=0
+serverbin=$(cups-config --serverbin 2>/dev/null || echo /usr/lib/cups)
+datadir=$(cups-config --datadir 2>/dev/null || echo /usr/share/cups)
+if [[ -x $pcxtops && -x $pcxtopdf && -f $datadir/drv/cupsfilters.drv ]] &&
+  command -v cupsfilter >/dev/null && command -v ppdc >/dev/null; then
+  cups=1
+  ppdc -d "$out/ppd" "$datadir/drv/cupsfilters.drv" >/dev/null
+  cups_tree() {  # DIR CONVS
+    local tree=$1 f
+    mkdir -p "$tree/root" "$tree/bin/filter" "$tree/data/mime"
+    for f in "$serverbin"/*; do [[ $(basename "$f") == filter ]] || ln -s "$f" "$tree/bin/"; done
+    for f in "$serverbin"/filter/*; do
+      case $(basename "$f") in pcxtops | pcxtopdf) ;; *) ln -s "$f" "$tree/bin/filter/" ;; esac
+    done
+    cp "$pcxtops" "$pcxtopdf" "$tree/bin/filter/"
+    for f in "$datadir"/*; do [[ $(basename "$f") == mime ]] || ln -s "$f" "$tree/data/"; done
+    for f in "$datadir"/mime/*; do
+      case $(basename "$f") in monops.types | monops.convs) ;; *) cp "$f" "$tree/data/mime/" ;; esac
+    done
+    cp pcxtops/monops.types "$tree/root/"
+    cp "$2" "$tree/root/monops.convs"
+    printf 'ServerRoot %s\nServerBin %s\nDataDir %s\n' "$tree/root" "$tree/bin" "$tree/data" \
+      >"$tree/cups-files.conf"
+  }
+  cups_tree "$out/cups-pdf" pcxtops/monops.convs
+  grep -v pcxtopdf pcxtops/monops.convs >"$out/postscript.convs"
+  cups_tree "$out/cups-ps" "$out/postscript.convs"
+  # Each route runs the filters it must, and both give the same raster.
+  for route in pdf ps; do
+    cupsfilter -c "$out/cups-$route/cups-files.conf" -p "$out/ppd/pwgrast.ppd" \
+      -m image/pwg-raster "$inputs/page300.pcx" >"$out/cups-$route.pwg" 2>"$out/cups-$route.log"
+  done
+  grep -q 'INFO: pcxtopdf (PID' "$out/cups-pdf.log" && ! grep -q 'INFO: gstopdf (PID' "$out/cups-pdf.log" &&
+    grep -q 'INFO: gstopdf (PID' "$out/cups-ps.log" && cmp -s "$out/cups-pdf.pwg" "$out/cups-ps.pwg" || {
+    echo "compare.sh: the PDF and PostScript routes to the raster printer differ" >&2
+    exit 1
+  }
+  rm -f "$out"/cups-*.pwg "$out"/cups-*.log
+  echo "verified the raster printer's routes: pcxtopdf and pcxtops give the same raster" >&2
+fi
 
 table=$out/table
 : >"$table"
@@ -195,9 +244,16 @@ for page in "${pages[@]}"; do
   # Every run writes a new file: the output of the run before is removed first, untimed, so
   # that no run pays for truncating its predecessor's pages while they are still being written.
   args=()
-  for t in "${tools[@]}"; do args+=(--prepare "rm -f $out/$t.ps" -n "$t" "${cmd[$t]}"); done
+  page_tools=("${tools[@]}")
+  if ((cups)) && [[ $name == page300 ]]; then
+    page_tools+=(cups-ps cups-pdf)
+    for route in ps pdf; do
+      cmd[cups-$route]="cupsfilter -c $out/cups-$route/cups-files.conf -p $out/ppd/pwgrast.ppd -m image/pwg-raster $in > $out/cups-$route.ps 2>/dev/null"
+    done
+  fi
+  for t in "${page_tools[@]}"; do args+=(--prepare "rm -f $out/$t.ps" -n "$t" "${cmd[$t]}"); done
   hyperfine "${runs[@]}" --style none --export-csv "$out/$name.csv" "${args[@]}" >/dev/null
-  for t in "${tools[@]}"; do
+  for t in "${page_tools[@]}"; do
     # monops on its own; for a pipeline, the peak of its largest process.
     if [[ $t == monops* ]]; then
       rss=$(peak_rss_kb sh -c "exec ${cmd[$t]}")
@@ -297,7 +353,8 @@ fi
 # with it at least 1.5 times faster than with hexadecimal data. The document of the 1200 dpi
 # page in at most 1.3 times the plain job's time, of every page at most 1.05 times libtiff's
 # Group 4 TIFF and 2 KB, of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's
-# time.
+# time. The 300 dpi page through cupsfilter to the raster printer at least 1.7 times faster
+# through pcxtopdf than through pcxtops and gstopdf.
 awk '
   { t[$1 " " $2] = $3; sz[$1 " " $2] = $7; mem[$1 " " $2] = $6 }
   $2 == "monops" { if (!lo || $6 < lo) lo = $6; if ($6 > hi) hi = $6 }
@@ -318,6 +375,12 @@ awk '
       printf "page1200: monops --compress %.4f s, 1.5 x monops = %.4f s %s\n", g,
         1.5 * t["page1200 monops"], ok5 ? "ok" : "MISSED"
       if (!ok5) fail = 1
+    }
+    if ("page300 cups-pdf" in t) {
+      p = t["page300 cups-pdf"]; ok7 = p <= t["page300 cups-ps"] / 1.7
+      printf "page300: cupsfilter to PWG raster %.4f s through pcxtopdf, through pcxtops / 1.7 = %.4f s %s\n",
+        p, t["page300 cups-ps"] / 1.7, ok7 ? "ok" : "MISSED"
+      if (!ok7) fail = 1
     }
     if ("page1200 chain-g4" in t) {
       c = t["page1200 chain-g4"]; ok6 = c <= t["page1200 chain-hex"] / 1.5

@@ -1,7 +1,7 @@
 # Debian packages of the installed layout: `cpack -G DEB` in a build tree writes
 # monops_<version>_<arch>.deb (bin/monops, share/monops/monops.ps, the manual page and the
-# README, under /usr) and, with the filter built, monops-cups_<version>_<arch>.deb (pcxtops in
-# CUPS's server bin, its rules in CUPS's data dir, pcxtops.8). Each install() names its
+# README, under /usr) and, with the filters built, monops-cups_<version>_<arch>.deb (pcxtops and
+# pcxtopdf in CUPS's server bin, their rules in CUPS's data dir, pcxtops.8 for both). Each install() names its
 # component: monops or cups.
 
 set(CPACK_GENERATOR DEB)
@@ -41,18 +41,25 @@ The CUPS filter is in ${MONOPS_CUPS_PACKAGE_NAME}.")
 set(CPACK_DEBIAN_CUPS_PACKAGE_NAME ${MONOPS_CUPS_PACKAGE_NAME})
 set(CPACK_COMPONENT_CUPS_DEPENDS monops)  # monops (= version)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
-# pstops (cups-filters) turns the page, prints copies and page ranges on PostScript queues.
+# pstops and pdftopdf (cups-filters) turn the page, print copies and page ranges on PostScript
+# queues and on all others.
 set(CPACK_DEBIAN_CUPS_PACKAGE_RECOMMENDS "cups-filters")
 set(CPACK_DEBIAN_CUPS_DESCRIPTION
-    "CUPS filter that prints monochrome PCX images\n\
-pcxtops converts a one-plane PCX image into the PostScript job monops\n\
-writes, sized and placed on the queue's page from the job's options and\n\
-the printer's PPD, so that lp prints PCX files like any other.\n\
+    "CUPS filters that print monochrome PCX images\n\
+pcxtops converts a one-plane PCX or DCX image into the PostScript job\n\
+monops writes, and pcxtopdf into a PDF document, sized and placed on the\n\
+queue's page from the job's options and the printer's PPD, so that lp\n\
+prints PCX files like any other: PostScript printers through pcxtops,\n\
+raster, driverless and PDF printers through pcxtopdf.\n\
 .\n\
-This package holds the filter, the CUPS rules that recognise PCX files by\n\
-their first bytes and route them through it, and its manual page. A\n\
-running scheduler is reloaded when the package is installed or removed;\n\
-where the local policy forbids it (policy-rc.d, as in containers), a line\n\
+This package holds the filters, the CUPS rules that recognise PCX files by
+\
+their first bytes and route them through them, and their manual page. A
+\
+running scheduler is reloaded when the package is installed or removed;
+\
+where the local policy forbids it (policy-rc.d, as in containers), a line
+\
 says to restart cups.")
 set(CPACK_DEBIAN_CUPS_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postinst

@@ -6,12 +6,13 @@
 //
 // (no NUL: no PPD). Whatever they say, the settings are within their documented ranges, an
 // image with pixels is placed unless it is too thin to print, every number written is finite
-// with six decimals, and the job's head (the box line, the definitions, any setup and turn) says
-// exactly what the placement does.
+// with six decimals, the job's head (the box line, the definitions, any setup and turn) says
+// exactly what the placement does, and pcxtopdf's page puts the image on the same area.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "monops/pcx/image.hpp"
 #include "monops/postscript/job.hpp"
 #include "monops/postscript/prolog.hpp"
+#include "pcxtopdf/pdf_page.hpp"
+#include "pcxtops/orientation.hpp"
 #include "pcxtops/placement.hpp"
 #include "pcxtops/print_settings.hpp"
 
@@ -56,6 +59,48 @@ void write_ppd(std::string_view text) {
 
 bool in_range(double value, double low, double high) {
   return std::isfinite(value) && value >= low && value <= high;
+}
+
+// pcxtopdf's page of the same placement, for the turners that can follow it (pdftopdf, or
+// none): there is none only where a number comes near its largest, and otherwise the image's
+// unit square lands on the placed area, on the turned page when pdftopdf turns it and turned
+// onto the printer's page when the document turns itself, within the rounding of its numbers.
+void check_pdf_page(const cups::PrintSettings& settings, const cups::Placement& placed,
+                    cups::Turner turner) {
+  if (turner == cups::Turner::kPstops) return;
+  const auto page = cups::pdf_page(placed, settings, turner);
+  const cups::Rect& a = placed.area;
+  // The matrix's numbers are the area's corner and sides, moved by a turn by at most the
+  // page's longer side.
+  double entries = 0;
+  for (const double v : {a.left, a.bottom, a.width(), a.height()}) {
+    entries = std::max(entries, std::abs(v));
+  }
+  if (entries + cups::kMaxSide < cups::kLargestPdfPoints) {
+    require(page.has_value(), "a PDF page for every place within its numbers");
+  } else if (entries > cups::kLargestPdfPoints + cups::kMaxSide) {
+    require(!page.has_value(), "no PDF page beyond its numbers");
+  }
+  const double largest = std::max({entries, std::abs(a.right), std::abs(a.top)});
+  if (!page) return;
+  const bool own_turn =
+      turner == cups::Turner::kJob && settings.orientation != cups::Orientation::kPortrait;
+  const cups::Page& sheet = own_turn ? settings.page : placed.page;
+  const cups::Rect want = own_turn ? cups::to_page(a, settings.page, settings.orientation) : a;
+  const auto points = [](monops::pdf::MicroPoints v) {
+    return static_cast<double>(v) / static_cast<double>(monops::pdf::kPoint);
+  };
+  const double slack = 1e-6 + largest * 1e-12;
+  const auto near = [&](double got, double expected) { return std::abs(got - expected) <= slack; };
+  require(near(points(page->width), sheet.width) && near(points(page->height), sheet.length),
+          "the PDF page is the page the image is placed on");
+  const monops::pdf::Matrix& m = page->image;
+  // The unit square's corners (0, 0) and (1, 1), and the rectangle they span.
+  const double x0 = points(m.e), y0 = points(m.f);
+  const double x1 = points(m.a) + points(m.c) + x0, y1 = points(m.b) + points(m.d) + y0;
+  require(near(std::min(x0, x1), want.left) && near(std::max(x0, x1), want.right) &&
+              near(std::min(y0, y1), want.bottom) && near(std::max(y0, y1), want.top),
+          "the PDF page's image covers the placed area");
 }
 
 // A number as the placement writes it: an optional "-", digits, a point and six digits.
@@ -119,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "an image with pixels is placed unless it is too thin to print");
     return 0;
   }
+  check_pdf_page(settings, placed, turner);
   const ps::Placement& layout = *placed.layout;
   for (const std::string* n : {&layout.x, &layout.y, &layout.scx, &layout.scy}) {
     require(six_decimals(*n), "every number has six decimals");

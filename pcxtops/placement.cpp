@@ -156,6 +156,8 @@ Placement place(const PrintSettings& settings, const pcx::Image& image, Turner t
   placed.debug.push_back(where);
   layout.box = *box;
   placed.layout = std::move(layout);
+  placed.page = turned;
+  placed.area = area;
   return placed;
 }
 

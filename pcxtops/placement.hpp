@@ -42,6 +42,11 @@ struct Placement {
   // For the log's DEBUG lines, in order: what was made of the file's dpi, then where the image
   // went.
   std::vector<std::string> debug;
+  // With a layout, the same place in plain numbers, for a writer that takes them so: the page
+  // the image is laid out on (the printer's, turned for the job's orientation) and the area the
+  // image covers there.
+  Page page;
+  Rect area;
 };
 
 // Places `image` on the page of `settings`, turned for its orientation, the turn left to

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # cpack -G DEB makes the Debian packages of the installed layout: monops (the program, its
-# prolog and manual page, no libcups) and, with the CUPS filter built, the filter's package
-# (pcxtops in CUPS's server bin, its rules, pcxtops.8), which depends on monops and libcups2,
-# recommends cups-filters, and carries maintainer scripts that reload a running cupsd, say in
-# one line that it must be restarted where the reload is forbidden (policy-rc.d) or fails,
-# and do nothing without one. Each holds exactly its files; lintian finds no error and no warning in
+# prolog and manual page, no libcups) and, with the CUPS filters built, the filters' package
+# (pcxtops and pcxtopdf in CUPS's server bin, their rules, pcxtops.8 and its link pcxtopdf.8),
+# which depends on monops and libcups2, recommends cups-filters, and carries maintainer scripts
+# that reload a running cupsd, say in one line that it must be restarted where the reload is
+# forbidden (policy-rc.d) or fails, and do nothing without one. Each holds exactly its files;
+# lintian finds no error and no warning in
 # either; unpacked into an empty root with dpkg -x, the binary converts the sample exactly as
 # the build tree does.
 # Usage: deb_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR VERSION FILTER_BUILT(0|1)
@@ -76,10 +77,11 @@ if ((filter)); then
   fi
   [[ $(field "$cups_deb" Recommends) == *cups-filters* ]] ||
     fail "$cups_package does not recommend cups-filters: $(field "$cups_deb" Recommends)"
-  [[ $(field "$cups_deb" Description) == *'the filter, the CUPS rules'* ]] ||
+  [[ $(field "$cups_deb" Description) == *'the filters, the CUPS rules'* ]] ||
     fail "$cups_package's description does not say what it holds: $(field "$cups_deb" Description)"
-  expect_contents "$cups_deb" "$cups_serverbin/filter/pcxtops" "$cups_datadir/mime/monops.types" \
-    "$cups_datadir/mime/monops.convs" /usr/share/man/man8/pcxtops.8.gz \
+  expect_contents "$cups_deb" "$cups_serverbin/filter/pcxtops" "$cups_serverbin/filter/pcxtopdf" \
+    "$cups_datadir/mime/monops.types" "$cups_datadir/mime/monops.convs" \
+    /usr/share/man/man8/pcxtops.8.gz /usr/share/man/man8/pcxtopdf.8.gz \
     "/usr/share/doc/$cups_package/copyright" "/usr/share/doc/$cups_package/changelog.gz"
 
   # The maintainer scripts, run in a scratch root ($DPKG_ROOT, as dpkg gives it) that holds
@@ -232,6 +234,11 @@ if ((filter)); then
   cmp "$source/pcxtops/monops.convs" "$root$cups_datadir/mime/monops.convs" || fail "packaged monops.convs differs"
   gzip -dc "$root/usr/share/man/man8/pcxtops.8.gz" | cmp "$source/docs/pcxtops.8" - ||
     fail "packaged filter manual page differs"
+  [[ $(readlink "$root/usr/share/man/man8/pcxtopdf.8.gz") == pcxtops.8.gz ]] ||
+    fail "pcxtopdf.8.gz is not a link to pcxtops.8.gz"
+  for program in pcxtops pcxtopdf; do
+    [[ -x $root$cups_serverbin/filter/$program ]] || fail "the packaged $program is not executable"
+  done
 fi
 
 # Debian's own checker: no error, and no warning at all, in either package.

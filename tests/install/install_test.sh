@@ -7,9 +7,10 @@
 # as the build tree does, also after the whole tree has been moved elsewhere. The install
 # page's list of installed files (docs/install.md) names every one, and the installed README
 # and its pages (docs/*.md) link to each other as in the sources.
-# With the CUPS filter built, CUPS's cupsfilter, using only the installed filter and rules (and
+# With the CUPS filters built, CUPS's cupsfilter, using only the installed filters and rules (and
 # no prolog file anywhere), prints the sample (named without an extension) at its natural size
-# in the middle of a Letter page.
+# in the middle of a Letter page, as a PostScript job through pcxtops and as a PDF document
+# through pcxtopdf.
 # Usage: install_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR FILTER_BUILT(0|1)
 #                        [CUPS_SERVERBIN CUPS_DATADIR CUPS_PACKAGE]
 set -euo pipefail
@@ -44,9 +45,11 @@ done
 if ((filter)); then
   installed+=(
     [$cups_serverbin/filter/pcxtops]=
+    [$cups_serverbin/filter/pcxtopdf]=
     [$cups_datadir/mime/monops.types]=$source/pcxtops/monops.types
     [$cups_datadir/mime/monops.convs]=$source/pcxtops/monops.convs
     [$prefix/share/man/man8/pcxtops.8.gz]=
+    [$prefix/share/man/man8/pcxtopdf.8.gz]=
     [$prefix/share/doc/$cups_package/copyright]=$source/docs/debian/copyright
     [$prefix/share/doc/$cups_package/changelog.gz]=
   )
@@ -130,13 +133,17 @@ status=$(run_in "$scratch/elsewhere" "$scratch/none.ps" "$root/bin/monops" text_
 
 if ((filter)); then
   filter_bin=$stage$cups_serverbin/filter/pcxtops
+  pdf_filter_bin=$stage$cups_serverbin/filter/pcxtopdf
   [[ -x $filter_bin ]] || fail "$cups_serverbin/filter/pcxtops is not executable"
+  [[ -x $pdf_filter_bin ]] || fail "$cups_serverbin/filter/pcxtopdf is not executable"
+  [[ $(readlink "$root/share/man/man8/pcxtopdf.8.gz") == pcxtops.8.gz ]] ||
+    fail "share/man/man8/pcxtopdf.8.gz is not a link to pcxtops.8.gz"
   gzip -dc "$root/share/man/man8/pcxtops.8.gz" | cmp "$source/docs/pcxtops.8" - ||
     fail "share/man/man8/pcxtops.8.gz does not hold the filter's manual page"
 fi
 
 if ((filter)) && command -v cupsfilter >/dev/null && command -v gs >/dev/null; then
-  # A CUPS tree of the installed rules and filter beside the system's own filters and data,
+  # A CUPS tree of the installed rules and filters beside the system's own filters and data,
   # without what an installed monops put there. No prolog file is left anywhere in the stage.
   serverbin=$(cups-config --serverbin 2>/dev/null || echo /usr/lib/cups)
   datadir=$(cups-config --datadir 2>/dev/null || echo /usr/share/cups)
@@ -146,9 +153,9 @@ if ((filter)) && command -v cupsfilter >/dev/null && command -v gs >/dev/null; t
     [[ $(basename "$f") == filter ]] || ln -s "$f" "$tree/bin/"
   done
   for f in "$serverbin"/filter/*; do
-    [[ $(basename "$f") == pcxtops ]] || ln -s "$f" "$tree/bin/filter/"
+    case $(basename "$f") in pcxtops | pcxtopdf) ;; *) ln -s "$f" "$tree/bin/filter/" ;; esac
   done
-  cp "$filter_bin" "$tree/bin/filter/pcxtops"
+  cp "$filter_bin" "$pdf_filter_bin" "$tree/bin/filter/"
   for f in "$datadir"/*; do
     [[ $(basename "$f") == mime ]] || ln -s "$f" "$tree/data/"
   done
@@ -162,12 +169,19 @@ if ((filter)) && command -v cupsfilter >/dev/null && command -v gs >/dev/null; t
      -m application/vnd.cups-postscript scan >"$scratch/cups.ps" 2>"$scratch/cups.err") ||
     fail "cupsfilter failed: $(cat "$scratch/cups.err")"
   grep -q 'pcxtops (PID' "$scratch/cups.err" || fail "cupsfilter did not run pcxtops: $(cat "$scratch/cups.err")"
+  (cd "$scratch/elsewhere" && cupsfilter -c "$tree/cups-files.conf" \
+     -m application/pdf scan >"$scratch/cups.pdf" 2>"$scratch/cups-pdf.err") ||
+    fail "cupsfilter to PDF failed: $(cat "$scratch/cups-pdf.err")"
+  grep -q 'pcxtopdf (PID' "$scratch/cups-pdf.err" ||
+    fail "cupsfilter did not run pcxtopdf: $(cat "$scratch/cups-pdf.err")"
   # 1275 x 825 pixels at 300 dpi: 306 x 198 points, centred on 612 x 792.
-  ink=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox "$scratch/cups.ps" 2>&1 | sed -n 's/^%%HiResBoundingBox: //p')
-  read -r l b r t <<<"$ink"
-  awk -v l="$l" -v b="$b" -v r="$r" -v t="$t" 'function off(a, w) { return a - w > 1 || w - a > 1 }
-    BEGIN { exit off(l, 153) || off(b, 297) || off(r, 459) || off(t, 495) }' ||
-    fail "cupsfilter's page has the picture at $ink, not 153 297 459 495"
+  for document in cups.ps cups.pdf; do
+    ink=$(gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox "$scratch/$document" 2>&1 | sed -n 's/^%%HiResBoundingBox: //p')
+    read -r l b r t <<<"$ink"
+    awk -v l="$l" -v b="$b" -v r="$r" -v t="$t" 'function off(a, w) { return a - w > 1 || w - a > 1 }
+      BEGIN { exit off(l, 153) || off(b, 297) || off(r, 459) || off(t, 495) }' ||
+      fail "cupsfilter's $document has the picture at $ink, not 153 297 459 495"
+  done
 fi
 
 echo "installed layout staged under $stage converts the sample"

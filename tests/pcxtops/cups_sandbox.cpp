@@ -30,14 +30,15 @@ test::RunResult run(const std::string& program, const std::vector<std::string>& 
 namespace {
 
 // The names this tree provides itself, which the system's copies (of an installed monops)
-// must not shadow: the filter, and the rules in the data dir's mime folder.
+// must not shadow: the filters, and the rules in the data dir's mime folder.
 bool ours(const std::string& name) {
-  return name == "pcxtops" || name == "monops.types" || name == "monops.convs";
+  return name == "pcxtops" || name == "pcxtopdf" || name == "monops.types" ||
+         name == "monops.convs";
 }
 
 }  // namespace
 
-CupsTree::CupsTree() : root_(dir_ / "root") {
+CupsTree::CupsTree(Rules rules) : root_(dir_ / "root") {
   // cupsd, started as root, runs its filters as the user lp: the tree must be readable, and
   // hold what the filter needs (no link into a build tree that lp may not reach).
   ::chmod(dir_.path().c_str(), 0755);
@@ -47,7 +48,7 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
   }
   ::chmod(path("out").c_str(), 01777);
   // The system's filters, backends and helpers (cupsd starts every child through
-  // daemon/cups-exec), but never an installed pcxtops, then a copy of the built one.
+  // daemon/cups-exec), but never an installed monops filter, then copies of the built ones.
   const fs::path system = MONOPS_CUPS_SERVERBIN;
   for (const auto& entry : fs::directory_iterator(system)) {
     const std::string name = entry.path().filename().string();
@@ -62,6 +63,7 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
     }
   }
   fs::copy_file(MONOPS_PCXTOPS, dir_ / "bin/filter/pcxtops");
+  fs::copy_file(MONOPS_PCXTOPDF, dir_ / "bin/filter/pcxtopdf");
   // A data dir of the system's own (charsets, banners, its rules), without an installed
   // monops' rules: the tree's rules are in its server root.
   const fs::path data = MONOPS_CUPS_DATADIR;
@@ -73,16 +75,28 @@ CupsTree::CupsTree() : root_(dir_ / "root") {
     const std::string name = file.path().filename().string();
     if (!ours(name)) fs::copy_file(file.path(), dir_ / ("data/mime/" + name));
   }
-  for (const char* rules : {"monops.types", "monops.convs"}) {
-    fs::copy_file(std::string(MONOPS_PCXTOPS_SOURCE) + "/" + rules, root_ + "/" + rules);
+  fs::copy_file(std::string(MONOPS_PCXTOPS_SOURCE) + "/monops.types", root_ + "/monops.types");
+  // The conversion rules as they are, or only their PostScript ones: today's route for
+  // every printer (pcxtops, then gstopdf for all but PostScript printers), to compare with.
+  std::string convs = test::read_file(std::string(MONOPS_PCXTOPS_SOURCE) + "/monops.convs");
+  if (rules == Rules::kPostScriptOnly) {
+    std::string kept;
+    for (std::size_t at = 0; at < convs.size();) {
+      const std::size_t end = std::min(convs.find('\n', at), convs.size());
+      const std::string line = convs.substr(at, end + 1 - at);
+      if (line.find("pcxtopdf") == std::string::npos || line.starts_with("#")) kept += line;
+      at = end + 1;
+    }
+    convs = kept;
   }
+  test::write_file(root_ + "/monops.convs", convs);
   test::write_file(files_conf(), "ServerRoot " + root_ + "\nServerBin " + path("bin") +
-                                     "\nDataDir " + path("data") + "\nStateDir " +
-                                     path("state") + "\nCacheDir " + path("cache") +
-                                     "\nRequestRoot " + path("spool") + "\nTempDir " +
-                                     path("spool/tmp") + "\nErrorLog " + path("log/error_log") +
-                                     "\nAccessLog " + path("log/access_log") + "\nPageLog " +
-                                     path("log/page_log") + "\nFileDevice Yes\n");
+                                     "\nDataDir " + path("data") + "\nStateDir " + path("state") +
+                                     "\nCacheDir " + path("cache") + "\nRequestRoot " +
+                                     path("spool") + "\nTempDir " + path("spool/tmp") +
+                                     "\nErrorLog " + path("log/error_log") + "\nAccessLog " +
+                                     path("log/access_log") + "\nPageLog " + path("log/page_log") +
+                                     "\nFileDevice Yes\n");
 }
 
 test::RunResult CupsTree::cupsfilter(const std::string& file,
@@ -90,8 +104,9 @@ test::RunResult CupsTree::cupsfilter(const std::string& file,
                                      const std::string& mime_type,
                                      const std::vector<std::string>& extra,
                                      const std::string& ppd) const {
-  std::vector<std::string> args = {"-c", files_conf(), "-p", test::data_dir() + "/cups/" + ppd,
-                                   "-m", mime_type};
+  std::vector<std::string> args = {"-c", files_conf()};
+  if (!ppd.empty()) args.insert(args.end(), {"-p", test::data_dir() + "/cups/" + ppd});
+  args.insert(args.end(), {"-m", mime_type});
   for (const std::string& o : options) args.insert(args.end(), {"-o", o});
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(file);

@@ -1,7 +1,8 @@
-// The filter in a real print system: a cupsd of the test's own, on 127.0.0.1, with a
-// PostScript queue whose device is a file. A PCX file given to lp, by name or through a pipe,
-// comes out of the backend as a job that draws the picture; a truncated file stops its job
-// with an ERROR line; a PNG never reaches pcxtops.
+// The filters in a real print system: a cupsd of the test's own, on 127.0.0.1, with a
+// PostScript queue and a driverless raster queue whose devices are files. A PCX file given to
+// lp, by name or through a pipe, comes out of the backend as a job that draws the picture; a
+// truncated file stops its job with an ERROR line; a PNG never reaches pcxtops. The raster
+// queue takes pcxtopdf, never gstopdf.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "corpus.hpp"
 #include "cups_sandbox.hpp"
 #include "dcx_builder.hpp"
+#include "pcx_builder.hpp"
 #include "pwg_raster.hpp"
 #include "render_check.hpp"
 #include "tools.hpp"
@@ -67,6 +69,17 @@ class RealCupsd : public testing::Test {
     }
     ADD_FAILURE() << "job " << job << " did not end within 60 s:\n" << job_log(job);
     return job;
+  }
+
+  // A driverless PWG raster queue, "driverless", whose device is the file out/job.pwg.
+  void add_raster_queue() {
+    const test::RunResult added =
+        run(MONOPS_LPADMIN,
+            {"-h", cupsd_->server(), "-p", "driverless", "-E", "-v",
+             "file://" + tree_.path("out/job.pwg"), "-P",
+             test::data_dir() + "/cups/generic-pwg.ppd", "-o", "printer-error-policy=abort-job"},
+            tree_.path(""));
+    ASSERT_EQ(added.status, 0) << added.err;
   }
 
   // The lines the scheduler logged for job `job`.
@@ -170,13 +183,7 @@ TEST_F(RealCupsd, PrintsCompressedAndHexadecimalJobsAlike) {
 }
 
 TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
-  const test::RunResult added =
-      run(MONOPS_LPADMIN,
-          {"-h", cupsd_->server(), "-p", "driverless", "-E", "-v",
-           "file://" + tree_.path("out/job.pwg"), "-P", test::data_dir() + "/cups/generic-pwg.ppd",
-           "-o", "printer-error-policy=abort-job"},
-          tree_.path(""));
-  ASSERT_EQ(added.status, 0) << added.err;
+  add_raster_queue();
   test::write_file(tree_.path("marked.pcx"), turned_picture_pcx());
   struct Case {
     std::vector<std::string> options;
@@ -198,6 +205,14 @@ TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
       ASSERT_NE(job_log(job).find("Job completed."), std::string::npos) << job_log(job);
       EXPECT_NE(job_log(job).find(raster ? "by pdftopdf" : "by pstops"), std::string::npos)
           << job_log(job);
+      // The raster queue takes pcxtopdf into pdftopdf, and Ghostscript only to rasterise.
+      EXPECT_NE(job_log(job).find(raster ? "pcxtopdf (image/x-pcx to application/pdf"
+                                         : "pcxtops (image/x-pcx to application/postscript"),
+                std::string::npos)
+          << job_log(job);
+      EXPECT_EQ(job_log(job).find("gstopdf"), std::string::npos) << job_log(job);
+      EXPECT_EQ(job_log(job).find(raster ? "pcxtops" : "pcxtopdf"), std::string::npos)
+          << job_log(job);
       ASSERT_TRUE(test::file_exists(out));
       std::string error;
       std::optional<render::Bitmap> page;
@@ -217,6 +232,54 @@ TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
       ASSERT_EQ(page->width, 612 * dpi / 72);
       EXPECT_EQ(check_placement(*page, dpi, c.want), "");
     }
+  }
+}
+
+// A DCX fax on the raster queue: pcxtopdf's document, a PDF page for each DCX page, comes
+// out as a raster page for each, each showing its page's picture (its width in dots names it:
+// 300 dpi pages on a 300 dpi printer), in order, and in reverse order when asked.
+TEST_F(RealCupsd, PrintsADcxFileARasterPageAPage) {
+  add_raster_queue();
+  // Pages 40, 24 and 56 pixels wide, 6 high, every pixel black, at 300 dpi.
+  const auto page = [](std::uint16_t width) {
+    test::PcxFields f;
+    f.xmax = static_cast<std::uint16_t>(width - 1);
+    f.ymax = 5;
+    f.hdpi = f.vdpi = 300;
+    f.bytes_per_line = static_cast<std::uint16_t>((width + 15) / 16 * 2);
+    return test::pcx_file(f, test::encode_rows(std::vector<std::vector<std::uint8_t>>(
+                                 6, std::vector<std::uint8_t>(f.bytes_per_line, 0))));
+  };
+  test::write_file(tree_.path("fax.dcx"), test::dcx_file({page(40), page(24), page(56)}));
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<int> widths;  // of the black on each raster page, in order
+  };
+  const Case kCases[] = {{{}, {40, 24, 56}}, {{"outputorder=reverse"}, {56, 24, 40}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    const int job = print(tree_.path("fax.dcx"), std::nullopt, "driverless", c.options);
+    const std::string log = job_log(job);
+    ASSERT_NE(log.find("Job completed."), std::string::npos) << log;
+    EXPECT_NE(log.find("pcxtopdf (image/x-dcx to application/pdf"), std::string::npos) << log;
+    EXPECT_EQ(log.find("gstopdf"), std::string::npos) << log;
+    const std::string out = tree_.path("out/job.pwg");
+    ASSERT_TRUE(test::file_exists(out));
+    std::string error;
+    const auto pages = read_pwg_raster(test::read_file(out), error);
+    ::unlink(out.c_str());
+    ASSERT_TRUE(pages) << error;
+    std::vector<int> widths;
+    for (const RasterPage& p : *pages) {
+      int left = p.bitmap.width, right = -1;
+      for (int y = 0; y < p.bitmap.height; ++y) {
+        for (int x = 0; x < p.bitmap.width; ++x) {
+          if (p.bitmap.at(x, y)) left = std::min(left, x), right = std::max(right, x);
+        }
+      }
+      widths.push_back(right - left + 1);
+    }
+    EXPECT_EQ(widths, c.widths);
   }
 }
 

@@ -1,6 +1,7 @@
-// The filter as CUPS runs it: cupsfilter types each file by the rules (by its bytes, never its
-// name), converts it to application/vnd.cups-postscript through pcxtops and pstops, and the
-// result, drawn by Ghostscript, shows the file's picture where the options put it.
+// The filters as CUPS runs them: cupsfilter types each file by the rules (by its bytes, never
+// its name), converts it to application/vnd.cups-postscript through pcxtops and pstops, or to
+// application/pdf through pcxtopdf, and the result, drawn by Ghostscript, shows the file's
+// picture where the options put it, the same on either route; the chains CUPS picks.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "corpus.hpp"
 #include "cups_sandbox.hpp"
+#include "pdf_tools.hpp"
 #include "render_check.hpp"
 #include "tools.hpp"
 
@@ -47,101 +49,125 @@ struct Case {
 };
 
 // Test printer: Letter and A4 with margins of 18 points, 300 dpi.
+const Case kPlacements[] = {
+    // 306 x 198 pixels at 72 dpi: its natural size fits, centred in 576 x 756.
+    {"natural_centred", "text_r72.gs-pcxmono-r72.pcx", {}, 612, 792, 72, 153, 297, 1},
+    {"twice_natural_bottom_left",
+     "odd_13x5.gs-pcxmono-r72.pcx",
+     {"natural-scaling=200", "position=bottom-left"},
+     612,
+     792,
+     72,
+     18,
+     18,
+     2},
+    // 576 / 306 points per pixel: edges within a device pixel.
+    {"fit_to_page",
+     "text_r72.gs-pcxmono-r72.pcx",
+     {"fit-to-page"},
+     612,
+     792,
+     72,
+     18,
+     209.647059,
+     576.0 / 306},
+    {"ppi_top_right",
+     "text_r72.gs-pcxmono-r72.pcx",
+     {"ppi=144", "position=top-right"},
+     612,
+     792,
+     144,
+     441,
+     675,
+     0.5},
+    // No dpi in the file: the printer's 300, so one pixel per dot at 300 dpi.
+    {"printer_dpi", "text_r72.gm.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
+    // netpbm writes the size in pixels as the dpi: no resolution either.
+    {"size_as_dpi", "text_r72.ppmtopcx.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
+    {"raw_rows_inverted_top_left",
+     "odd_13x5.gm-none.pcx",
+     {"monops-invert", "position=top-left"},
+     612,
+     792,
+     300,
+     18,
+     772.8,
+     0.24,
+     true},
+    {"a4_none_bottom_right",
+     "text_r72.ppmtopcx.pcx",
+     {"PageSize=A4", "print-scaling=none", "position=bottom-right", "ppi=72"},
+     595,
+     842,
+     72,
+     271,
+     18,
+     1},
+    {"half_the_area",
+     "text_r72.pil-1.pcx",
+     {"scaling=50", "ppi=72"},
+     612,
+     792,
+     72,
+     162,
+     302.823529,
+     288.0 / 306},
+};
+
+// The file of `c` through cupsfilter to `mime_type`, converted by `filter`, drawn by Ghostscript:
+// the picture where the case says.
+void expect_placed(const Case& c, const std::string& mime_type, const std::string& filter) {
+  SCOPED_TRACE(std::string(c.name) + " through " + filter);
+  CupsTree tree;
+  put(tree, c.file, "scan");  // no extension: typed by its bytes
+  const test::RunResult r = tree.cupsfilter("scan", c.options, mime_type);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("INFO: " + filter + ": converted"), std::string::npos)
+      << "not converted by " << filter << ": " << r.err;
+  EXPECT_EQ(r.err.find("ERROR:"), std::string::npos) << r.err;
+  const bool pdf = mime_type == "application/pdf";
+  const std::string file = pdf ? "job.pdf" : "job.ps";
+  test::write_file(tree.path(file), r.out);
+  if (pdf) {
+    // A sound document whose one page is the printer's.
+    EXPECT_EQ(pdf_check(tree.path(file)), "");
+    std::string error;
+    const auto pages = pdf_pages(tree.path(file), error);
+    ASSERT_TRUE(pages) << error;
+    ASSERT_EQ(pages->size(), 1u);
+    EXPECT_EQ(pages->front().media_box, std::vector<double>({0, 0, c.page_width, c.page_length}));
+  }
+
+  const CorpusFile& f = corpus_file(c.file);
+  std::string error;
+  const auto reference =
+      render::decode_reference(render::corpus_dir(), f.name, f.encoding, f.white_first(), error);
+  ASSERT_TRUE(reference) << error;
+  const double dots = c.res / 72.0;
+  render::Geometry g;
+  g.kx_percent2 = g.ky_percent2 = static_cast<int>(std::lround(c.points_per_pixel * dots * 10000));
+  g.ox = c.x * dots;
+  g.oy = c.y * dots;
+  g.columns = f.width();
+  g.rows = f.height();
+  const render::Page page{file, c.res, static_cast<int>(std::lround(c.page_width * dots)),
+                          static_cast<int>(std::lround(c.page_length * dots))};
+  const auto drawn = render::render_fixed(tree.path(""), page, error);
+  ASSERT_TRUE(drawn) << error;
+  EXPECT_EQ(render::check_picture(*drawn, render::carried(*reference, c.invert), g), "");
+}
+
 TEST(Cupsfilter, PrintsThePictureWhereTheOptionsPutIt) {
   MONOPS_NEED_CUPSFILTER();
-  const Case kCases[] = {
-      // 306 x 198 pixels at 72 dpi: its natural size fits, centred in 576 x 756.
-      {"natural_centred", "text_r72.gs-pcxmono-r72.pcx", {}, 612, 792, 72, 153, 297, 1},
-      {"twice_natural_bottom_left",
-       "odd_13x5.gs-pcxmono-r72.pcx",
-       {"natural-scaling=200", "position=bottom-left"},
-       612,
-       792,
-       72,
-       18,
-       18,
-       2},
-      // 576 / 306 points per pixel: edges within a device pixel.
-      {"fit_to_page",
-       "text_r72.gs-pcxmono-r72.pcx",
-       {"fit-to-page"},
-       612,
-       792,
-       72,
-       18,
-       209.647059,
-       576.0 / 306},
-      {"ppi_top_right",
-       "text_r72.gs-pcxmono-r72.pcx",
-       {"ppi=144", "position=top-right"},
-       612,
-       792,
-       144,
-       441,
-       675,
-       0.5},
-      // No dpi in the file: the printer's 300, so one pixel per dot at 300 dpi.
-      {"printer_dpi", "text_r72.gm.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
-      // netpbm writes the size in pixels as the dpi: no resolution either.
-      {"size_as_dpi", "text_r72.ppmtopcx.pcx", {}, 612, 792, 300, 269.28, 372.24, 0.24},
-      {"raw_rows_inverted_top_left",
-       "odd_13x5.gm-none.pcx",
-       {"monops-invert", "position=top-left"},
-       612,
-       792,
-       300,
-       18,
-       772.8,
-       0.24,
-       true},
-      {"a4_none_bottom_right",
-       "text_r72.ppmtopcx.pcx",
-       {"PageSize=A4", "print-scaling=none", "position=bottom-right", "ppi=72"},
-       595,
-       842,
-       72,
-       271,
-       18,
-       1},
-      {"half_the_area",
-       "text_r72.pil-1.pcx",
-       {"scaling=50", "ppi=72"},
-       612,
-       792,
-       72,
-       162,
-       302.823529,
-       288.0 / 306},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    CupsTree tree;
-    put(tree, c.file, "scan");  // no extension: typed by its bytes
-    const test::RunResult r = tree.cupsfilter("scan", c.options);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("INFO: pcxtops"), std::string::npos) << "not converted by pcxtops";
-    EXPECT_EQ(r.err.find("ERROR:"), std::string::npos) << r.err;
-    test::write_file(tree.path("job.ps"), r.out);
+  for (const Case& c : kPlacements) expect_placed(c, "application/vnd.cups-postscript", "pcxtops");
+}
 
-    const CorpusFile& f = corpus_file(c.file);
-    std::string error;
-    const auto reference =
-        render::decode_reference(render::corpus_dir(), f.name, f.encoding, f.white_first(), error);
-    ASSERT_TRUE(reference) << error;
-    const double dots = c.res / 72.0;
-    render::Geometry g;
-    g.kx_percent2 = g.ky_percent2 =
-        static_cast<int>(std::lround(c.points_per_pixel * dots * 10000));
-    g.ox = c.x * dots;
-    g.oy = c.y * dots;
-    g.columns = f.width();
-    g.rows = f.height();
-    const render::Page page{"job.ps", c.res, static_cast<int>(std::lround(c.page_width * dots)),
-                            static_cast<int>(std::lround(c.page_length * dots))};
-    const auto drawn = render::render_fixed(tree.path(""), page, error);
-    ASSERT_TRUE(drawn) << error;
-    EXPECT_EQ(render::check_picture(*drawn, render::carried(*reference, c.invert), g), "");
-  }
+// pcxtopdf's document, as a PDF printer's queue gets it before pdftopdf: the same options put
+// the picture at the same place on the same page.
+TEST(Cupsfilter, PdfDocumentPutsThePictureWhereTheJobDoes) {
+  MONOPS_NEED_CUPSFILTER();
+  if (!pdf_tools_found()) GTEST_SKIP() << "qpdf or Poppler's tools not installed";
+  for (const Case& c : kPlacements) expect_placed(c, "application/pdf", "pcxtopdf");
 }
 
 // The filters CUPS would run for a file: the rules decide by the bytes alone.

@@ -1,7 +1,9 @@
 // Landscape and upside-down jobs as CUPS runs them, through cupsfilter to each kind of printer:
-// a PostScript printer (pstops turns the page), plain PostScript (the job turns itself) and a
-// driverless raster printer (pdftopdf turns it, on the way to PWG raster). On every route the
-// picture lands where the turned page puts it, turned the right way round.
+// a PostScript printer (pstops turns the page), plain PostScript (the job turns itself), a
+// driverless raster printer and a PDF printer (pcxtopdf's page, turned by pdftopdf on the way
+// to PWG raster or to the printer's PDF), and the raster printer on the route before pcxtopdf
+// (pcxtops, gstopdf, then pdftopdf). On every route the picture lands where the turned page
+// puts it, turned the right way round.
 
 #include <gtest/gtest.h>
 
@@ -24,15 +26,22 @@ struct Route {
   const char* mime_type;
   const char* ppd;
   const char* turned_by;  // what the filter's log says turns the page
+  Rules rules = Rules::kAll;
 };
 
 const Route kRoutes[] = {
     {"PostScript printer", "application/vnd.cups-postscript", "generic-ps.ppd", "by pstops"},
     {"plain PostScript", "application/postscript", "generic-ps.ppd", "by the job"},
+    // pcxtopdf, then pdftopdf.
     {"driverless raster printer", "image/pwg-raster", "generic-pwg.ppd", "by pdftopdf"},
+    {"PDF printer", "application/vnd.cups-pdf", "generic-pwg.ppd", "by pdftopdf"},
+    // pcxtops, then gstopdf and pdftopdf: the route without pcxtopdf's rules.
+    {"raster printer through gstopdf", "image/pwg-raster", "generic-pwg.ppd", "by pdftopdf",
+     Rules::kPostScriptOnly},
 };
 
-// The route's output as a page: PostScript drawn by Ghostscript at 72 dpi, raster decoded.
+// The route's output as a page: PostScript or PDF drawn by Ghostscript at 72 dpi, raster
+// decoded.
 std::optional<render::Bitmap> page_of(const CupsTree& tree, const Route& route,
                                       const std::string& out, double width, double length, int& dpi,
                                       std::string& error) {
@@ -47,9 +56,11 @@ std::optional<render::Bitmap> page_of(const CupsTree& tree, const Route& route,
     return pages->front().bitmap;
   }
   dpi = 72;
-  test::write_file(tree.path("job.ps"), out);
+  const std::string file =
+      std::string_view(route.mime_type) == "application/vnd.cups-pdf" ? "job.pdf" : "job.ps";
+  test::write_file(tree.path(file), out);
   return render::render_fixed(
-      tree.path(""), {"job.ps", dpi, static_cast<int>(width), static_cast<int>(length)}, error);
+      tree.path(""), {file, dpi, static_cast<int>(width), static_cast<int>(length)}, error);
 }
 
 TEST(TurnedJobs, LandOnTheTurnedPageTheRightWayRound) {
@@ -102,12 +113,17 @@ TEST(TurnedJobs, LandOnTheTurnedPageTheRightWayRound) {
   for (const Route& route : kRoutes) {
     for (const Case& c : kCases) {
       if (!c.raster_too && std::string_view(route.ppd) == "generic-pwg.ppd") continue;
+      const bool by_pcxtopdf =
+          route.rules == Rules::kAll && std::string_view(route.ppd) == "generic-pwg.ppd";
       SCOPED_TRACE(std::string(route.name) + ": " + c.name);
-      CupsTree tree;
+      CupsTree tree(route.rules);
       test::write_file(tree.path("marked"), turned_picture_pcx());
       const test::RunResult r =
           tree.cupsfilter("marked", c.options, route.mime_type, {}, route.ppd);
       ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_NE(r.err.find(by_pcxtopdf ? "INFO: pcxtopdf (PID" : "INFO: pcxtops (PID"),
+                std::string::npos)
+          << r.err;
       if (c.want.top_left != Corner::kTopLeft) {
         EXPECT_NE(r.err.find(route.turned_by), std::string::npos) << r.err;
       }
@@ -158,15 +174,16 @@ std::optional<render::InkBox> ink_of(const RasterPage& page) {
   }
   if (right < 0) return std::nullopt;
   const double x_points = 72.0 / page.xdpi, y_points = 72.0 / page.ydpi;
-  return render::InkBox{left * x_points, (b.height - 1 - bottom) * y_points,
-                        (right + 1) * x_points, (b.height - top) * y_points};
+  return render::InkBox{left * x_points, (b.height - 1 - bottom) * y_points, (right + 1) * x_points,
+                        (b.height - top) * y_points};
 }
 
 // Every page of a turned job of several pages, and every copy of a turned page, is turned
 // alike: Ghostscript draws each one in the box that the job turning itself declares for it
 // (on the page's own axes), whether pstops turns the pages, or the job does (cupsfilter to
 // plain PostScript, or the filter run with no chain after it), or pdftopdf does on the way to
-// a raster printer. A page that leaves its turn behind turns the next one again.
+// a raster printer (after pcxtopdf, and after pcxtops and gstopdf). A page that leaves its
+// turn behind turns the next one again.
 TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
   if (std::string(MONOPS_CUPSFILTER).empty() || !render::tools()) {
     GTEST_SKIP() << "cupsfilter, or the drawing tools, not installed";
@@ -187,14 +204,17 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
       {"five_pages_orientation_6", &five, {"orientation-requested=6", "position=right"}, 1, 5},
       {"three_collated_copies_landscape", &picture, {"landscape", "collate=true"}, 3, 1},
   };
-  enum class Turner { kFilterAlone, kPlainPostScript, kPstops, kPdftopdf };
+  enum class Turner { kFilterAlone, kPlainPostScript, kPstops, kPdftopdf, kGstopdf };
   const std::pair<Turner, const char*> kTurners[] = {
       {Turner::kFilterAlone, "the filter alone, no FINAL_CONTENT_TYPE: the job turns them"},
       {Turner::kPlainPostScript, "cupsfilter to plain PostScript: the job turns them"},
       {Turner::kPstops, "pstops turns the pages"},
-      // The job asks Ghostscript for the turned page's size before each page's saved state,
-      // which would take the request back, and the page with it.
+      // pcxtopdf's pages are the turned pages.
       {Turner::kPdftopdf, "a driverless raster printer: pdftopdf turns them"},
+      // The same printer without pcxtopdf's rules: pcxtops, then gstopdf. The job asks
+      // Ghostscript for the turned page's size before each page's saved state, which would
+      // take the request back, and the page with it.
+      {Turner::kGstopdf, "a raster printer through gstopdf: pdftopdf turns them"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> want;  // the box of each sheet, as the job turning itself says
@@ -203,7 +223,8 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
       SCOPED_TRACE(std::string(c.name) + ": " + route.second);
       // Each run on its own, so that a failure stops only its own checks.
       [&] {
-        CupsTree tree;
+        const bool raster = turner == Turner::kPdftopdf || turner == Turner::kGstopdf;
+        CupsTree tree(turner == Turner::kGstopdf ? Rules::kPostScriptOnly : Rules::kAll);
         test::write_file(tree.path("input"), *c.file);
         test::RunResult r;
         if (turner == Turner::kFilterAlone) {
@@ -215,7 +236,7 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
           o.args = {"1", "user", "title", std::to_string(c.copies), options, tree.path("input")};
           o.env.emplace_back("PPD", test::data_dir() + "/cups/generic-ps.ppd");
           r = test::run_monops(o);
-        } else if (turner == Turner::kPdftopdf) {
+        } else if (raster) {
           r = tree.cupsfilter("input", c.options, "image/pwg-raster",
                               {"-n", std::to_string(c.copies)}, "generic-pwg.ppd");
         } else {
@@ -225,13 +246,19 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
                               {"-n", std::to_string(c.copies)});
         }
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find(turner == Turner::kPstops     ? "by pstops"
-                             : turner == Turner::kPdftopdf ? "by pdftopdf"
-                                                           : "by the job"),
+        EXPECT_NE(r.err.find(turner == Turner::kPstops ? "by pstops"
+                             : raster                  ? "by pdftopdf"
+                                                       : "by the job"),
                   std::string::npos)
             << r.err;
+        if (raster) {
+          EXPECT_NE(
+              r.err.find(turner == Turner::kGstopdf ? "INFO: gstopdf (PID" : "INFO: pcxtopdf (PID"),
+              std::string::npos)
+              << r.err;
+        }
         // pstops and pdftopdf make the copies; the filter writes each page once.
-        const bool copied = turner == Turner::kPstops || turner == Turner::kPdftopdf;
+        const bool copied = turner == Turner::kPstops || raster;
         const std::size_t sheets = copied ? c.pages * c.copies : c.pages;
         if (turner == Turner::kFilterAlone) {
           // The box the job declares for every page (a one-page job's is the document's).
@@ -246,11 +273,11 @@ TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
         }
         std::string error;
         std::optional<std::vector<std::optional<render::InkBox>>> drawn;
-        if (turner == Turner::kPdftopdf) {
-          const auto raster = read_pwg_raster(r.out, error);
-          ASSERT_TRUE(raster) << error;
+        if (raster) {
+          const auto pages = read_pwg_raster(r.out, error);
+          ASSERT_TRUE(pages) << error;
           drawn.emplace();
-          for (const RasterPage& page : *raster) drawn->push_back(ink_of(page));
+          for (const RasterPage& page : *pages) drawn->push_back(ink_of(page));
         } else {
           test::write_file(tree.path("job.ps"), r.out);
           drawn = render::measure_pages(tree.path(""), "job.ps", 612, 792, error);

@@ -1,0 +1,73 @@
+// pcxtopdf: the CUPS filter from image/x-pcx and image/x-dcx to application/pdf.
+//
+//   pcxtopdf job-id user title copies options [file]
+//
+// Reads the PCX or DCX file (or, without one, standard input as it comes), sizes and places
+// each image on a page of the queue (turned for landscape) as the job's options ask, exactly
+// as pcxtops does, and writes a PDF document of a page for each image: the queue's page, and
+// on it the image, one compressed 1-bit image. pdftopdf, after it on every chain to a
+// printer, turns landscape pages and does copies, page ranges, N-up and the order. Messages go
+// to standard error as CUPS log lines. Status 0 after a complete document, 1 otherwise.
+
+#include <memory>
+#include <string>
+
+#include "monops/pdf/document.hpp"
+#include "pcxtopdf/pdf_page.hpp"
+#include "pcxtops/filter_run.hpp"
+
+namespace {
+
+using namespace monops;
+
+// The document, a page for each page of the file.
+class PdfDocument final : public cups::DocumentWriter {
+ public:
+  PdfDocument(io::TextWriter& out, const cups::FilterJob& job)
+      : settings_(job.settings), turner_(job.turner), title_(job.title), document_(out) {}
+
+  std::string unwritable(const cups::Placement& placement) const override {
+    if (cups::pdf_page(placement, settings_, turner_)) return {};
+    // The placement's last line for the log says where the image went.
+    const std::string where = placement.debug.empty() ? "" : " (" + placement.debug.back() + ")";
+    return "no number of a PDF page can say where it goes" + where;
+  }
+
+  // No date: the same job gives the same bytes.
+  io::Status begin(const pcx::Pages&, const cups::Placement&) override {
+    document_.begin({title_, "monops " MONOPS_VERSION, std::nullopt});
+    return {};
+  }
+  io::Status page(io::ByteSource& input, const pcx::Image& image,
+                  const cups::Placement& placement) override {
+    return document_.page(input, image, *cups::pdf_page(placement, settings_, turner_),
+                          {settings_.invert});
+  }
+  // A page that failed is in the document with the rows read before the failure: the
+  // document is ended either way, so that what was written stays a valid PDF.
+  void end(bool) override { document_.end(); }
+
+ private:
+  cups::PrintSettings settings_;
+  cups::Turner turner_;
+  std::string title_;
+  pdf::DocumentWriter document_;
+};
+
+// pdftopdf follows this filter on every chain to a printer, whatever its end
+// (FINAL_CONTENT_TYPE image/pwg-raster, application/vnd.cups-raster, application/pdf for a PDF
+// printer or cupsfilter -m application/pdf), and takes the turned page from the PDF. Run by
+// hand, with no chain, the document turns its pages itself.
+cups::Turner pdf_turner(const char* final_type) {
+  return final_type == nullptr || *final_type == '\0' ? cups::Turner::kJob
+                                                      : cups::Turner::kPdftopdf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cups::run_filter(
+      argc, argv, {"pcxtopdf", pdf_turner, [](io::TextWriter& out, const cups::FilterJob& job) {
+                     return std::make_unique<PdfDocument>(out, job);
+                   }});
+}
