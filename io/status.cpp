@@ -1,6 +1,7 @@
 #include "monops/io/status.hpp"
 
 #include <cassert>
+#include <cstring>
 #include <initializer_list>
 
 namespace monops::io {
@@ -32,6 +33,9 @@ std::string image_text(const Status& status, const MessageNames& names) {
     case StatusCode::kWriteFailed:
       if (names.output.empty()) return "Error writing standard output";
       return join({"Error writing output file ", names.output});
+    case StatusCode::kSpillFailed:
+      return join({"Unable to keep the compressed image data in a temporary file (TMPDIR): ",
+                   std::strerror(status.error), "."});
     case StatusCode::kShortHeader:
       return join({"Unable to read header for file '", names.input, "'."});
     case StatusCode::kNotMonochrome:

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ascii85_reference.hpp"
@@ -16,6 +18,8 @@
 #include "monops/postscript/job.hpp"
 #include "monops/postscript/prolog.hpp"
 #include "pcx_builder.hpp"
+#include "postscript/data_choice.hpp"
+#include "postscript/filtered_encoder.hpp"
 
 namespace monops::postscript {
 namespace {
@@ -69,11 +73,12 @@ Written write(io::ByteSource& input, const JobSettings& settings) {
   return w;
 }
 
-Written write(const std::string& pcx, bool compress, std::size_t max_kept = std::size_t{1} << 20) {
+Written write(const std::string& pcx, bool compress,
+              std::size_t spill_memory = JobSettings{}.spill_memory) {
   io::ByteSource input(test::bytes_of(pcx));  // memory held whole: it can be read twice
   JobSettings settings;
   settings.compress = compress;
-  settings.max_kept_text = max_kept;
+  settings.spill_memory = spill_memory;
   return write(input, settings);
 }
 
@@ -160,9 +165,8 @@ TEST(CompressedJob, RunLengthDataHoldsTheRows) {
   EXPECT_EQ(have, want);
 }
 
-// Group 4 text too large to keep is coded again as the rows are read the second time: the
-// same job.
-TEST(CompressedJob, GroupFourKeptOrCodedAgainIsTheSameJob) {
+// Group 4 text kept in memory, or all of it in the spill's file: the same job.
+TEST(CompressedJob, GroupFourKeptOrSpilledIsTheSameJob) {
   const std::string pcx = pcx_of(800, sparse(100, 300));
   const Written kept = write(pcx, true);
   const Written again = write(pcx, true, 0);
@@ -182,21 +186,95 @@ TEST(CompressedJob, AShortRowFailsAsThePlainJobDoes) {
   EXPECT_EQ(compressed.job, as_level2(plain.job));
 }
 
-// A pipe cannot be read twice: run-length data, whose largest size is known beforehand.
-TEST(CompressedJob, APipeGetsRunLengthData) {
-  const std::string pcx = pcx_of(800, sparse(100, 300));
-  ASSERT_LT(pcx.size(), 65536u) << "the pipe must hold the whole file";
+// A halftoned picture, roughly: white, with short spans of random bytes. Group 4 codes the
+// noise poorly; run-length data carry it almost as it is and the white as runs.
+Rows halftone(std::size_t row_bytes, std::size_t height) {
+  Rows rows(height, std::vector<std::uint8_t>(row_bytes, 0xFF));
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (auto& row : rows) {
+    for (std::size_t x = next() % 40; x < row_bytes; x += 10 + next() % 50) {
+      for (std::size_t i = x, n = 1 + next() % 5; i < std::min(row_bytes, x + n); ++i) {
+        row[i] = static_cast<std::uint8_t>(next());
+      }
+    }
+  }
+  return rows;
+}
+
+Written write_through_pipe(const std::string& pcx, const JobSettings& settings) {
   int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ASSERT_EQ(::write(fds[1], pcx.data(), pcx.size()), static_cast<ssize_t>(pcx.size()));
-  ::close(fds[1]);
-  io::ByteSource input(fds[0]);
-  JobSettings settings;
-  settings.compress = true;
+  EXPECT_EQ(::pipe(fds), 0);
+  // Fed from a thread of its own, so that a file larger than the pipe holds gets through.
+  std::thread feed([&] {
+    for (std::size_t at = 0; at < pcx.size();) {
+      const ssize_t n = ::write(fds[1], pcx.data() + at, pcx.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(fds[1]);
+  });
+  io::ByteSource input(fds[0], io::CloseFd::kYes);
   const Written w = write(input, settings);
-  ASSERT_TRUE(w.status.ok());
-  EXPECT_EQ(data_of(w.job), Data::kRunLength);
-  EXPECT_LT(w.job.size(), write(pcx, false).job.size());
+  feed.join();
+  return w;
+}
+
+// A pipe cannot be read twice, yet it gets the file's choice, by the same exact sizes: the same
+// job, spilled to a file or not.
+TEST(CompressedJob, APipeGetsTheFilesChoice) {
+  struct Case {
+    const char* name;
+    Rows rows;
+    Data want;
+  };
+  const Case kCases[] = {
+      {"text page", sparse(100, 300), Data::kGroup4},
+      {"one-pixel checks", checks(100, 300), Data::kRunLength},
+      {"halftone", halftone(500, 600), Data::kRunLength},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string pcx = pcx_of(static_cast<std::uint16_t>(8 * c.rows[0].size()), c.rows);
+    const Written file = write(pcx, true);
+    ASSERT_TRUE(file.status.ok());
+    EXPECT_EQ(data_of(file.job), c.want);
+    EXPECT_LT(file.job.size(), write(pcx, false).job.size());
+    for (const std::size_t memory : {JobSettings{}.spill_memory, std::size_t{0}}) {
+      JobSettings settings;
+      settings.compress = true;
+      settings.spill_memory = memory;
+      const Written piped = write_through_pipe(pcx, settings);
+      ASSERT_TRUE(piped.status.ok());
+      EXPECT_EQ(piped.job, file.job) << "spill memory " << memory;
+    }
+  }
+}
+
+// The halftone's Group 4 data are smaller than the plain job's, but larger than its run-length
+// data: both are measured, and the smaller wins, from a file as from a pipe.
+TEST(CompressedJob, TheSmallerOfGroupFourAndRunLengthWins) {
+  const Rows rows = halftone(500, 600);
+  const std::string pcx = pcx_of(4000, rows);
+  const Written chosen = write(pcx, true);
+  ASSERT_EQ(data_of(chosen.job), Data::kRunLength);
+  // Group 4 alone, as the rows give it: the coder the job uses, through the same text.
+  io::StringSink g4;
+  {
+    CompressedData data(g4, Compression::kGroup4, 4000, "\r\n");
+    for (const auto& row : rows) {
+      std::vector<std::uint8_t> drawn(row);
+      for (std::uint8_t& b : drawn) b = static_cast<std::uint8_t>(~b);  // bit 1 white
+      data.row(drawn);
+    }
+    ASSERT_TRUE(data.finish());
+  }
+  EXPECT_LT(data_text(chosen.job).size(), g4.text.size());
+  EXPECT_LT(drawing_code(Compression::kGroup4, 4000, 600, "\r\n").size() + g4.text.size(),
+            hex_data_size(pcx::Image{4000, 600, 0, 0, 500}, "\r\n"));
 }
 
 }  // namespace
