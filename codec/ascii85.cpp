@@ -1,5 +1,6 @@
 #include "codec/ascii85.hpp"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -17,6 +18,26 @@ void digits(std::uint32_t value, char* out) {
     out[i] = static_cast<char>('!' + value % 85);
     value /= 85;
   }
+}
+
+// The two digits of each value below 85 * 85, as characters.
+constexpr std::array<char, 2 * 85 * 85> kDigitPairs = [] {
+  std::array<char, 2 * 85 * 85> table{};
+  for (std::size_t i = 0; i < 85 * 85; ++i) {
+    table[2 * i] = static_cast<char>('!' + i / 85);
+    table[2 * i + 1] = static_cast<char>('!' + i % 85);
+  }
+  return table;
+}();
+
+// digits(), with two divisions where it takes four: the value's lowest two digits, the two
+// above them, and the one on top (below 83).
+void digits_by_pairs(std::uint32_t value, char* out) {
+  constexpr std::uint32_t kPair = 85 * 85;
+  const std::uint32_t high = value / kPair;
+  out[0] = static_cast<char>('!' + high / kPair);
+  std::memcpy(out + 1, &kDigitPairs[2 * (high % kPair)], 2);
+  std::memcpy(out + 3, &kDigitPairs[2 * (value % kPair)], 2);
 }
 
 }  // namespace
@@ -39,7 +60,24 @@ bool Ascii85Encoder::write(std::span<const char> bytes) {
     }
   }
   for (; n >= 4; p += 4, n -= 4) {
-    group(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+    const std::uint32_t value =
+        std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    // Most groups fall inside a line that has begun, with room in the buffer: written in
+    // place. The others (and every 'z' near a line's end) take the way that breaks lines.
+    if (column_ != 0 && column_ + 5 <= kLineLength && used_ + kGroupRoom <= kBufferSize) {
+      char* const out = buffer_.get() + used_;
+      if (value == 0) {
+        *out = 'z';
+        ++used_;
+        ++column_;
+      } else {
+        digits_by_pairs(value, out);
+        used_ += 5;
+        column_ += 5;
+      }
+      continue;
+    }
+    group(value);
   }
   for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
   return !failed_;

@@ -19,8 +19,13 @@ std::span<std::uint8_t> RowRing::next_row() {
     std::unique_lock lock(mutex_);
     if (rows_in_block_ != 0) publish(lock);
     // The block to fill next is free once every reader still reading is done with the block
-    // a whole ring before it.
-    freed_.wait(lock, [this] { return written_ - slowest() < kBlocks; });
+    // a whole ring before it. A writer that has to wait waits until half the ring is free, so
+    // that it sleeps and wakes once per half ring rather than once per block.
+    if (written_ - slowest() >= kBlocks) {
+      writer_waiting_ = true;
+      freed_.wait(lock, [this] { return written_ - slowest() <= kBlocks / 2; });
+      writer_waiting_ = false;
+    }
   }
   const std::size_t slot = static_cast<std::size_t>(written_ % kBlocks);
   std::uint8_t* const row =
@@ -48,7 +53,7 @@ std::span<const std::uint8_t> RowRing::read(std::size_t reader) {
   if (holding_[reader]) {
     holding_[reader] = false;
     ++done_[reader];
-    freed_.notify_one();
+    if (writer_waiting_ && written_ - slowest() <= kBlocks / 2) freed_.notify_one();
   }
   published_.wait(lock, [&] { return done_[reader] < written_ || closed_; });
   if (done_[reader] == written_) return {};  // closed, and every block read

@@ -15,7 +15,8 @@ namespace monops::io {
 // kBlocks of them, made once, so memory stays the same however many rows pass. The writer
 // fills one block while the readers read the ones before it, and waits only when the ring is
 // full (the slowest reader is a whole ring behind); a reader waits only when it has caught
-// up. Handing on a block costs one lock, whatever the number of rows in it.
+// up. Handing on a block costs one lock, whatever the number of rows in it; a writer that has
+// to wait sleeps until half the ring is free.
 class RowRing {
  public:
   static constexpr std::size_t kBlocks = 8;
@@ -56,6 +57,7 @@ class RowRing {
   std::size_t rows_in_block_ = 0;      // rows of the block being filled
   std::vector<std::size_t> last_rows_; // rows of each block in the ring (the last may be short)
   bool closed_ = false;
+  bool writer_waiting_ = false;
   // For each reader: the blocks it is done with (it holds the next one while reading it),
   // and whether it still reads.
   std::vector<std::uint64_t> done_;
