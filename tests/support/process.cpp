@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,12 @@ RunResult run_monops(const RunOptions& options) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (options.sigpipe_ignored) signal(SIGPIPE, *options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    if (options.max_file_size) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlim_t size = static_cast<rlim_t>(*options.max_file_size);
+      const rlimit limit{size, size};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
     if (options.stdin_path) {
       const int fd = open(options.stdin_path->c_str(), O_RDONLY);
@@ -139,7 +146,9 @@ RunResult run_monops(const RunOptions& options) {
     if (p.fd >= 0) close(p.fd);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
+  result.peak_rss_kb = usage.ru_maxrss;
   if (WIFEXITED(wstatus) && !result.timed_out) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   return result;

@@ -28,6 +28,9 @@ struct RunOptions {
   std::optional<std::string> stdin_path;     // or: standard input is this file, opened and
   long stdin_offset = 0;                     // moved to this offset before the program starts
   int timeout_seconds = 60;
+  // The largest file the program may write (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write
+  // past it fails as on a full disk); unlimited when none.
+  std::optional<long> max_file_size;
 };
 
 struct RunResult {
@@ -36,6 +39,7 @@ struct RunResult {
   bool timed_out = false;
   std::string out;        // standard output (unless redirected)
   std::string err;        // standard error
+  long peak_rss_kb = 0;   // the program's peak resident memory
 };
 
 RunResult run_monops(const RunOptions& options);
