@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,9 @@
 #include "monops/io/byte_source.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
+#include "monops/pcx/pages.hpp"
+#include "dcx_builder.hpp"
+#include "files.hpp"
 #include "monops/postscript/job.hpp"
 #include "monops/postscript/prolog.hpp"
 #include "pcx_builder.hpp"
@@ -275,6 +281,141 @@ TEST(CompressedJob, TheSmallerOfGroupFourAndRunLengthWins) {
   EXPECT_LT(data_text(chosen.job).size(), g4.text.size());
   EXPECT_LT(drawing_code(Compression::kGroup4, 4000, 600, "\r\n").size() + g4.text.size(),
             hex_data_size(pcx::Image{4000, 600, 0, 0, 500}, "\r\n"));
+}
+
+// Every page of a PCX or DCX file, as the command line writes them: the job as far as it got,
+// and how it ended.
+Written write_pages(io::ByteSource& input, const JobSettings& settings) {
+  io::StringSink sink;
+  Written w;
+  {
+    io::TextWriter out(sink);
+    pcx::Pages pages;
+    pcx::Image image;
+    w.status = pages.open(input);
+    if (w.status.ok()) w.status = pages.open_page(input, 0, image);
+    if (w.status.ok()) {
+      PrologCopier prolog(Prolog::builtin());
+      const Placement placement{"300", "0", "0", "100", "100", "100", {0, 0, 1, 1}};
+      PageJob job(out, settings);
+      w.status = job.begin(prolog, document_of(pages, placement.box, true));
+      for (std::size_t i = 0; w.status.ok();) {
+        w.status = job.page(input, image, placement);
+        if (!w.status.ok()) {
+          w.status = pages.of_page(i, w.status);
+          break;
+        }
+        if (++i == pages.count()) {
+          job.end();
+          break;
+        }
+        w.status = pages.open_page(input, i, image);
+      }
+    }
+    out.flush();
+  }
+  w.job = sink.text;
+  return w;
+}
+
+JobSettings compressed(bool threads, std::size_t spill_memory = JobSettings{}.spill_memory) {
+  JobSettings settings;
+  settings.compress = true;
+  settings.coder_threads = threads;
+  settings.spill_memory = spill_memory;
+  return settings;
+}
+
+std::vector<std::string> corpus_files() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(test::data_dir() + "/corpus")) {
+    if (entry.path().extension() == ".pcx") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The codings on threads of their own write the job the caller's thread alone writes: every
+// corpus file, and a DCX file of three of them, from memory and from a pipe.
+TEST(CompressedJob, ThreadsOrNotTheSameJob) {
+  const std::vector<std::string> files = corpus_files();
+  ASSERT_GE(files.size(), 3u);
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const std::string& file : files) inputs.emplace_back(file, test::read_file(file));
+  inputs.emplace_back("three pages",
+                      test::dcx_file({test::read_file(files[0]),
+                                      test::read_file(files[files.size() / 2]),
+                                      test::read_file(files.back())}));
+  inputs.emplace_back("a text page", pcx_of(800, sparse(100, 300)));
+  for (const auto& [name, bytes] : inputs) {
+    SCOPED_TRACE(name);
+    io::ByteSource alone_input(test::bytes_of(bytes));
+    const Written alone = write_pages(alone_input, compressed(false));
+    for (const std::size_t memory : {JobSettings{}.spill_memory, std::size_t{0}}) {
+      io::ByteSource input(test::bytes_of(bytes));
+      const Written threads = write_pages(input, compressed(true, memory));
+      EXPECT_EQ(threads.status.code, alone.status.code);
+      EXPECT_TRUE(threads.job == alone.job) << "spill memory " << memory;
+    }
+    io::ByteSource piece_by_piece(test::bytes_of(bytes), 1000);  // read as it comes
+    const Written piped_alone = write_pages(piece_by_piece, compressed(false));
+    io::ByteSource piece_by_piece_again(test::bytes_of(bytes), 1000);
+    const Written piped = write_pages(piece_by_piece_again, compressed(true, 0));
+    EXPECT_EQ(piped.status.code, piped_alone.status.code);
+    EXPECT_TRUE(piped.job == piped_alone.job);
+  }
+}
+
+// A page cut short: the row that failed and the pages before it, as the plain job reports and
+// keeps them, on threads or not, from a file or read as it comes. Read as it comes, the page
+// has the run-length data of the rows before the failure, as far as they reached the spill.
+TEST(CompressedJob, ACutPageFailsAtItsRowKeepingThePagesBefore) {
+  const std::string first = pcx_of(800, sparse(100, 300));
+  const std::string second = pcx_of(4000, halftone(500, 600));
+  std::string cut = second;
+  cut.resize(cut.size() - 2000);
+  const std::string whole_file = test::dcx_file({first, second});
+  const std::string cut_file = test::dcx_file({first, cut});
+  io::ByteSource plain_input(test::bytes_of(cut_file));
+  JobSettings plain_settings;
+  const Written plain = write_pages(plain_input, plain_settings);
+  ASSERT_EQ(plain.status.code, io::StatusCode::kShortRow);
+  ASSERT_EQ(plain.status.page, 2);
+  for (const bool threads : {false, true}) {
+    for (const std::size_t block : {std::size_t{0}, std::size_t{1000}}) {
+      SCOPED_TRACE(std::string(threads ? "threads" : "one thread") +
+                   (block ? ", read as it comes" : ", from memory"));
+      const auto source = [&](const std::string& bytes) {
+        return block ? std::make_unique<io::ByteSource>(test::bytes_of(bytes), block)
+                     : std::make_unique<io::ByteSource>(test::bytes_of(bytes));
+      };
+      const Written whole = write_pages(*source(whole_file), compressed(threads));
+      const Written w = write_pages(*source(cut_file), compressed(threads));
+      EXPECT_EQ(w.status.code, plain.status.code);
+      EXPECT_EQ(w.status.row, plain.status.row);
+      EXPECT_EQ(w.status.height, plain.status.height);
+      EXPECT_EQ(w.status.page, plain.status.page);
+      // The first page as the whole file's job has it, and the second one's placement.
+      const auto data_start = [](const std::string& job) {
+        return job.find("scaleit\r\n", job.find("%%Page: 2 2")) + 9;
+      };
+      const std::size_t at = data_start(whole.job);
+      ASSERT_EQ(data_start(w.job), at);
+      EXPECT_TRUE(w.job.compare(0, at, whole.job, 0, at) == 0);
+      const std::string data = w.job.substr(at);
+      if (block == 0) {
+        // Hexadecimal data read again, as the plain job has them.
+        EXPECT_TRUE(data == plain.job.substr(data_start(plain.job)));
+      } else {
+        // Run-length data, cut where the coders last handed them on: a part of the whole
+        // page's data, drawing code first.
+        const std::string whole_data = whole.job.substr(at);
+        ASSERT_NE(whole_data.find("/RunLengthDecode filter image"), std::string::npos);
+        EXPECT_GT(data.size(), whole_data.find("} exec\r\n") + 8);
+        EXPECT_TRUE(whole_data.compare(0, data.size(), data) == 0);
+      }
+    }
+  }
 }
 
 }  // namespace
