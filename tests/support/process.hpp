@@ -39,7 +39,6 @@ struct RunResult {
   bool timed_out = false;
   std::string out;        // standard output (unless redirected)
   std::string err;        // standard error
-  long peak_rss_kb = 0;   // the program's peak resident memory
 };
 
 RunResult run_monops(const RunOptions& options);
