@@ -51,7 +51,9 @@ the printer's PPD, so that lp prints PCX files like any other.\n\
 .\n\
 This package holds the filter, the CUPS rules that recognise PCX files by\n\
 their first bytes and route them through it, and its manual page. A\n\
-running scheduler is reloaded when the package is installed or removed.")
+running scheduler is reloaded when the package is installed or removed;\n\
+where the local policy forbids it (policy-rc.d, as in containers), a line\n\
+says to restart cups.")
 set(CPACK_DEBIAN_CUPS_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postinst
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postrm)

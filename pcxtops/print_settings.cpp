@@ -47,17 +47,31 @@ bool usable_side(double side) { return std::isfinite(side) && side >= kMinSide &
 // The whole page printable.
 Page whole(double width, double length) { return {width, length, {0, 0, width, length}}; }
 
-bool is_true(const char* value) {
-  return value == nullptr || *value == '\0' || std::strcmp(value, "true") == 0 ||
-         std::strcmp(value, "yes") == 0 || std::strcmp(value, "on") == 0;
-}
-
 struct OptionList {
   int count = 0;
   cups_option_t* options = nullptr;
   ~OptionList() { cupsFreeOptions(count, options); }
   const char* get(const char* name) const { return cupsGetOption(name, count, options); }
 };
+
+enum class Switch { kAbsent, kOn, kOff, kNeither };
+
+// A yes-or-no option as CUPS's filters read one, the case of its value aside: given alone
+// ("name"), or as yes, true or on, it is on; as no, false or off ("noname" among them, which
+// libcups turns into name=false) it is off. Any other value is neither, with a note in the
+// log; what it then does is the caller's to say.
+Switch read_switch(const OptionList& options, const char* name, PrintSettings& s) {
+  const char* value = options.get(name);
+  if (value == nullptr) return Switch::kAbsent;
+  for (const char* on : {"", "yes", "true", "on"}) {
+    if (strcasecmp(value, on) == 0) return Switch::kOn;
+  }
+  for (const char* off : {"no", "false", "off"}) {
+    if (strcasecmp(value, off) == 0) return Switch::kOff;
+  }
+  s.notes.push_back(std::string(name) + "=" + value + " is neither yes nor no");
+  return Switch::kNeither;
+}
 
 struct PpdCloser {
   void operator()(ppd_file_t* ppd) const { ppdClose(ppd); }
@@ -163,12 +177,11 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
 // turns the page after this filter, so the two must agree. "landscape", unless it is "no",
 // "off" or "false", turns the page as the printer's landscape does and outweighs
 // orientation-requested, whose leading integer counts: 4, 5 or 6 turn the page; 3 and 7
-// ("none") leave it upright.
+// ("none") leave it upright. A landscape value that is neither yes nor no has its note, and
+// turns the page as it does in pstops.
 void read_orientation(const OptionList& options, PrintSettings& s) {
-  if (const char* value = options.get("landscape")) {
-    const bool off = strcasecmp(value, "no") == 0 || strcasecmp(value, "off") == 0 ||
-                     strcasecmp(value, "false") == 0;
-    if (!off) s.orientation = s.landscape;
+  if (const Switch landscape = read_switch(options, "landscape", s); landscape != Switch::kAbsent) {
+    if (landscape != Switch::kOff) s.orientation = s.landscape;
     return;
   }
   const char* value = options.get("orientation-requested");
@@ -240,7 +253,7 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
         s.sizing.scaling = Scaling::kAutoFit;
       else
         s.notes.push_back("print-scaling=" + std::string(v) + " is unknown");
-    } else if (const char* fit = options.get("fit-to-page"); fit && is_true(fit)) {
+    } else if (read_switch(options, "fit-to-page", s) == Switch::kOn) {
       s.sizing.scaling = Scaling::kFit;
     }
   }
@@ -280,17 +293,14 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
                         shown(kMinDpi) + " to " + shown(kMaxDpi) + " dpi");
     }
   }
-  if (const char* value = options.get("monops-invert")) s.invert = is_true(value);
-  if (const char* value = options.get("monops-compress")) {
-    if (is_true(value)) {
-      s.compress = true;
-    } else if (std::strcmp(value, "no") == 0 || std::strcmp(value, "false") == 0 ||
-               std::strcmp(value, "off") == 0) {
-      s.compress = false;
-    } else {
-      s.notes.push_back(std::string("monops-compress=") + value + " is neither yes nor no");
-    }
-  }
+  // A value that is neither yes nor no leaves the default: the image as it is, and the PPD's
+  // choice of data.
+  const auto flag = [&](const char* name, bool& setting) {
+    const Switch value = read_switch(options, name, s);
+    if (value == Switch::kOn || value == Switch::kOff) setting = value == Switch::kOn;
+  };
+  flag("monops-invert", s.invert);
+  flag("monops-compress", s.compress);
   return s;
 }
 

@@ -2,8 +2,9 @@
 # cpack -G DEB makes the Debian packages of the installed layout: monops (the program, its
 # prolog and manual page, no libcups) and, with the CUPS filter built, the filter's package
 # (pcxtops in CUPS's server bin, its rules, pcxtops.8), which depends on monops and libcups2,
-# recommends cups-filters, and carries maintainer scripts that reload a running cupsd and do
-# nothing without one. Each holds exactly its files; lintian finds no error and no warning in
+# recommends cups-filters, and carries maintainer scripts that reload a running cupsd, say in
+# one line that it must be restarted where the reload is forbidden (policy-rc.d) or fails,
+# and do nothing without one. Each holds exactly its files; lintian finds no error and no warning in
 # either; unpacked into an empty root with dpkg -x, the binary converts the sample exactly as
 # the build tree does.
 # Usage: deb_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR VERSION FILTER_BUILT(0|1)
@@ -56,8 +57,13 @@ expect_contents() {
 [[ $(field "$deb" Maintainer) == *'<'*@*'>' ]] || fail "Maintainer has no address: $(field "$deb" Maintainer)"
 [[ $(field "$deb" Description) == *'the program, its PostScript prolog and its manual page'* ]] ||
   fail "monops' description does not say what it holds: $(field "$deb" Description)"
+# The README's pages (docs/*.md) beside its picture.
+readme_pages=()
+for page in "$source"/docs/*.md; do
+  readme_pages+=("/usr/share/doc/monops/docs/${page##*/}")
+done
 expect_contents "$deb" /usr/bin/monops /usr/share/monops/monops.ps /usr/share/man/man1/monops.1.gz \
-  /usr/share/doc/monops/README.md /usr/share/doc/monops/docs/text_r300.png \
+  /usr/share/doc/monops/README.md /usr/share/doc/monops/docs/text_r300.png "${readme_pages[@]}" \
   /usr/share/doc/monops/copyright /usr/share/doc/monops/changelog.gz
 
 if ((filter)); then
@@ -76,8 +82,13 @@ if ((filter)); then
     "$cups_datadir/mime/monops.convs" /usr/share/man/man8/pcxtops.8.gz \
     "/usr/share/doc/$cups_package/copyright" "/usr/share/doc/$cups_package/changelog.gz"
 
-  # The maintainer scripts, run with a stand-in for invoke-rc.d that logs what it is asked:
-  # a force-reload of cups after configure and remove, only while cupsd runs.
+  # The maintainer scripts, run in a scratch root ($DPKG_ROOT, as dpkg gives it) that holds
+  # cups's init script and what a running cupsd leaves there, with a stand-in for invoke-rc.d
+  # first on PATH: it logs what it is asked and answers as invoke-rc.d does: 0 when the
+  # reload is done, 101 when the local policy forbids it (asked with --disclose-deny; 0
+  # without), 1 when it fails. After configure and remove a running cupsd is reloaded; where
+  # it was not, one line says to restart cups; nothing is done or said without one, and no
+  # script fails.
   dpkg-deb --control "$cups_deb" "$scratch/control"
   for script in postinst postrm; do
     [[ -x $scratch/control/$script ]] || fail "$cups_package has no executable $script"
@@ -85,48 +96,134 @@ if ((filter)); then
       fail "the packaged $script differs from the source"
     sh -n "$scratch/control/$script" || fail "$script is not valid sh"
   done
-  if [[ -x /etc/init.d/cups || -e /lib/systemd/system/cups.service ]]; then
-    mkdir "$scratch/fake"
-    cat >"$scratch/fake/invoke-rc.d" <<'FAKE'
+  mkdir "$scratch/fake"
+  cat >"$scratch/fake/invoke-rc.d" <<'FAKE'
 #!/bin/sh
 echo "$*" >>"$INVOKE_LOG"
-case "$*" in *status*) exit "$CUPS_STATUS" ;; esac
-exit "$RELOAD_STATUS"
+case $ANSWER in
+  forbidden) case " $* " in *" --disclose-deny "*) exit 101 ;; esac; exit 0 ;;
+  failed) exit 1 ;;
+esac
+exit 0
 FAKE
-    chmod +x "$scratch/fake/invoke-rc.d"
-    # run_script SCRIPT ARG CUPSD_RUNNING(0|1) RELOAD_STATUS: prints the calls made, one a line.
-    run_script() {
-      local log=$scratch/invoke.log cups_status=3
-      ((${3})) && cups_status=0
-      : >"$log"
-      PATH=$scratch/fake:$PATH INVOKE_LOG=$log CUPS_STATUS=$cups_status RELOAD_STATUS=$4 \
-        sh "$scratch/control/$1" "$2" >"$scratch/script.out" 2>&1 ||
-        fail "$1 $2 failed: $(cat "$scratch/script.out")"
-      tr '\n' ';' <"$log"
-    }
-    check() {  # check SCRIPT ARG RUNNING RELOAD_STATUS EXPECTED_CALLS
-      local calls
-      calls=$(run_script "$1" "$2" "$3" "$4")
-      [[ $calls == "$5" ]] || fail "$1 $2 with cupsd running=$3 made the calls '$calls', not '$5'"
-    }
-    check postinst configure 1 0 '--quiet cups status;cups force-reload;'
-    check postinst configure 0 0 '--quiet cups status;'
-    check postinst abort-upgrade 1 0 ''
-    check postrm remove 1 0 '--quiet cups status;cups force-reload;'
-    check postrm remove 0 0 '--quiet cups status;'
-    check postrm purge 1 0 ''
-    check postrm upgrade 1 0 ''
-    # A reload that fails leaves the package installed, with a word to restart cups.
-    check postinst configure 1 1 '--quiet cups status;cups force-reload;'
-    grep -q 'restart cups' "$scratch/script.out" || fail "a failed reload says nothing: $(cat "$scratch/script.out")"
+  chmod +x "$scratch/fake/invoke-rc.d"
+  fake_root=$scratch/fake-root
+  # A process id that no process has: ids run below pid_max.
+  dead_pid=$(cat /proc/sys/kernel/pid_max 2>/dev/null || echo 4194304)
+  # make_root SERVICE CUPSD: the root afresh, with cups's service (init: /etc/init.d/cups;
+  # systemd: its unit in /lib; usr-systemd: in /usr/lib; none) and what shows a cupsd (none;
+  # pid: a PID file naming a live process, this script's; stale: one naming no process;
+  # garbage: one naming none at all; socket: its socket only).
+  make_root() {
+    rm -rf "$fake_root"
+    mkdir -p "$fake_root/etc/init.d" "$fake_root/lib/systemd/system" "$fake_root/run/cups"
+    case $1 in
+      init) printf '#!/bin/sh\nexit 0\n' >"$fake_root/etc/init.d/cups"
+            chmod +x "$fake_root/etc/init.d/cups" ;;
+      systemd) printf '[Service]\nExecStart=/usr/sbin/cupsd -l\n' >"$fake_root/lib/systemd/system/cups.service" ;;
+      usr-systemd) mkdir -p "$fake_root/usr/lib/systemd/system"
+                   printf '[Service]\nExecStart=/usr/sbin/cupsd -l\n' >"$fake_root/usr/lib/systemd/system/cups.service" ;;
+    esac
+    case $2 in
+      pid) echo $$ >"$fake_root/run/cups/cupsd.pid" ;;
+      stale) echo "$dead_pid" >"$fake_root/run/cups/cupsd.pid" ;;
+      garbage) echo "12 34" >"$fake_root/run/cups/cupsd.pid" ;;
+      socket) perl -MSocket -e 'socket(my $s, PF_UNIX, SOCK_STREAM, 0) or die "$!\n"; bind($s, pack_sockaddr_un($ARGV[0])) or die "$!\n"' \
+                "$fake_root/run/cups/cups.sock" || fail "no socket made for the test" ;;
+    esac
+  }
+  restart_line="take effect after 'service cups restart' (or 'systemctl restart cups')"
+  drop_line="drops the PCX and DCX types after 'service cups restart' (or 'systemctl restart cups')"
+  # check SCRIPT ARG SERVICE CUPSD ANSWER EXPECTED_CALLS [EXPECTED_LINE]: the script exits 0,
+  # makes exactly these calls and prints nothing, or exactly one line holding EXPECTED_LINE.
+  check() {
+    local script=$1 arg=$2 log=$scratch/invoke.log calls out
+    make_root "$3" "$4"
+    : >"$log"
+    DPKG_ROOT=$fake_root PATH=$scratch/fake:$PATH INVOKE_LOG=$log ANSWER=$5 \
+      sh "$scratch/control/$script" "$arg" >"$scratch/script.out" 2>&1 ||
+      fail "$script $arg failed: $(cat "$scratch/script.out")"
+    calls=$(tr '\n' ';' <"$log")
+    out=$(cat "$scratch/script.out")
+    local what="$script $arg (cups: $3, cupsd: $4, invoke-rc.d: $5)"
+    [[ $calls == "$6" ]] || fail "$what made the calls '$calls', not '$6'"
+    if [[ -n ${7:-} ]]; then
+      [[ $(wc -l <"$scratch/script.out") == 1 && $out == "monops-cups: "*"$7" ]] ||
+        fail "$what did not say in one line that cups must restart: '$out'"
+    else
+      [[ -z $out ]] || fail "$what printed '$out'"
+    fi
+  }
+  reload='--quiet --disclose-deny cups force-reload;'
+  check postinst configure init pid reloaded "$reload"
+  check postinst configure systemd pid reloaded "$reload"
+  check postinst configure init socket reloaded "$reload"
+  check postinst configure init pid forbidden "$reload" "$restart_line"
+  check postinst configure systemd socket forbidden "$reload" "$restart_line"
+  check postinst configure usr-systemd socket forbidden "$reload" "$restart_line"
+  check postinst configure init pid failed "$reload" "$restart_line"
+  check postinst configure init none forbidden ''
+  check postinst configure init stale forbidden ''
+  check postinst configure init garbage forbidden ''
+  check postinst configure none pid forbidden ''
+  check postinst abort-upgrade init pid forbidden ''
+  check postrm remove init pid reloaded "$reload"
+  check postrm remove init pid forbidden "$reload" "$drop_line"
+  check postrm remove init socket forbidden "$reload" "$drop_line"
+  check postrm remove init pid failed "$reload" "$drop_line"
+  check postrm remove init none forbidden ''
+  check postrm remove init stale forbidden ''
+  check postrm purge init pid forbidden ''
+  check postrm upgrade init pid forbidden ''
+
+  # The system's own invoke-rc.d, where it reads its policy under $DPKG_ROOT: a policy-rc.d
+  # there that forbids every action, so that nothing runs on this machine, and the scripts
+  # say so.
+  invoke=$(command -v invoke-rc.d || true)
+  if [[ -n $invoke ]] && grep -q 'POLICYHELPER=\$DPKG_ROOT/usr/sbin/policy-rc.d' "$invoke"; then
+    for script in "postinst configure" "postrm remove"; do
+      make_root init pid
+      mkdir -p "$fake_root/usr/sbin"
+      printf '#!/bin/sh\nexit 101\n' >"$fake_root/usr/sbin/policy-rc.d"
+      chmod +x "$fake_root/usr/sbin/policy-rc.d"
+      out=$(DPKG_ROOT=$fake_root sh "$scratch/control/${script% *}" "${script#* }" 2>&1) ||
+        fail "$script failed under a forbidding policy: $out"
+      [[ $out == "monops-cups: cupsd was not reloaded; "* && $out != *$'\n'* ]] ||
+        fail "$script said under a forbidding policy: '$out'"
+    done
+    # And as dpkg runs them: both packages installed into that root, then the filter's
+    # removed, dpkg running the scripts with DPKG_ROOT set (the libraries they depend on are
+    # the system's, not the root's). Each says its line once.
+    make_root init pid
+    mkdir -p "$fake_root/usr/sbin" "$fake_root/var/lib/dpkg/info" "$fake_root/var/lib/dpkg/updates"
+    printf '#!/bin/sh\nexit 101\n' >"$fake_root/usr/sbin/policy-rc.d"
+    chmod +x "$fake_root/usr/sbin/policy-rc.d"
+    : >"$fake_root/var/lib/dpkg/status"
+    # Its log too (dpkg writes the system's own unless told).
+    in_root=(dpkg --root="$fake_root" --log="$scratch/dpkg-root.log" --force-script-chrootless
+      --force-depends --force-not-root)
+    "${in_root[@]}" -i "$deb" "$cups_deb" >"$scratch/dpkg.log" 2>&1 ||
+      fail "dpkg -i into a root failed: $(cat "$scratch/dpkg.log")"
+    [[ -x $fake_root$cups_serverbin/filter/pcxtops ]] || fail "dpkg -i installed no filter"
+    [[ $(grep -c "^monops-cups: cupsd was not reloaded; .*$restart_line" "$scratch/dpkg.log") == 1 ]] ||
+      fail "dpkg -i did not say once that cups must restart: $(cat "$scratch/dpkg.log")"
+    "${in_root[@]}" -r "$cups_package" >"$scratch/dpkg.log" 2>&1 ||
+      fail "dpkg -r in a root failed: $(cat "$scratch/dpkg.log")"
+    [[ ! -e $fake_root$cups_serverbin/filter/pcxtops ]] || fail "dpkg -r left the filter"
+    [[ $(grep -c "^monops-cups: cupsd was not reloaded; .*$drop_line" "$scratch/dpkg.log") == 1 ]] ||
+      fail "dpkg -r did not say once that cups must restart: $(cat "$scratch/dpkg.log")"
   else
-    echo "cups is not installed: maintainer scripts checked without running them"
+    echo "no invoke-rc.d that reads \$DPKG_ROOT/usr/sbin/policy-rc.d: the scripts ran with its stand-in only"
   fi
 fi
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
 cmp "$source/postscript/monops.ps" "$root/usr/share/monops/monops.ps" || fail "packaged prolog differs"
+for page in "$source"/README.md "$source"/docs/*.md; do
+  page=${page#"$source"/}
+  cmp "$source/$page" "$root/usr/share/doc/monops/$page" || fail "packaged $page differs"
+done
 gzip -dc "$root/usr/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||
   fail "packaged manual page differs"
 if ((filter)); then

@@ -4,8 +4,9 @@
 # the CUPS filter and its rules in CUPS's own folders whatever the prefix. The installed
 # binary, started from
 # an unrelated directory, finds its prolog under share/monops and converts the sample exactly
-# as the build tree does, also after the whole tree has been moved elsewhere. The README's
-# Install section names every installed file.
+# as the build tree does, also after the whole tree has been moved elsewhere. The install
+# page's list of installed files (docs/install.md) names every one, and the installed README
+# and its pages (docs/*.md) link to each other as in the sources.
 # With the CUPS filter built, CUPS's cupsfilter, using only the installed filter and rules (and
 # no prolog file anywhere), prints the sample (named without an extension) at its natural size
 # in the middle of a Letter page.
@@ -36,6 +37,10 @@ declare -A installed=(
   [$prefix/share/doc/monops/changelog.gz]=
   [$prefix/share/doc/monops/docs/text_r300.png]=$source/docs/text_r300.png
 )
+# The pages the README links to, beside its picture.
+for page in "$source"/docs/*.md; do
+  installed+=([$prefix/share/doc/monops/docs/${page##*/}]=$page)
+done
 if ((filter)); then
   installed+=(
     [$cups_serverbin/filter/pcxtops]=
@@ -70,9 +75,10 @@ printf '%s\n' "${!installed[@]}" | sort >"$scratch/expected"
 diff "$scratch/expected" "$scratch/files" >"$scratch/files.diff" ||
   fail "the install is not the documented layout (< missing, > unexpected): $(cat "$scratch/files.diff")"
 
-# The README's Install section names each file: under the prefix by its relative name, the
-# CUPS files by their Debian folders.
-sed -n '/^## Install$/,/^## /p' "$source/README.md" >"$scratch/readme-install"
+# The install page's list of installed files names each file: under the prefix by its
+# relative name, the CUPS files by their Debian folders.
+sed -n '/^## Installed files$/,/^## /p' "$source/docs/install.md" >"$scratch/installed-files"
+[[ -s $scratch/installed-files ]] || fail "docs/install.md has no section '## Installed files'"
 for file in "${!installed[@]}"; do
   case $file in
     "$cups_serverbin"/filter/*) named=/usr/lib/cups${file#"$cups_serverbin"} ;;
@@ -82,8 +88,13 @@ for file in "${!installed[@]}"; do
     "$prefix/$libdir"/*) named=lib/${file#"$prefix/$libdir"/} ;;
     *) named=${file#"$prefix"/} ;;
   esac
-  grep -qF "\`$named\`" "$scratch/readme-install" || fail "the README's Install section does not name $named"
+  grep -qF "\`$named\`" "$scratch/installed-files" ||
+    fail "the section 'Installed files' of docs/install.md does not name $named"
 done
+
+# The installed pages' links to each other and to the picture still lead somewhere.
+bash "$(dirname "$0")/doc_links_test.sh" "$root/share/doc/monops" --installed >"$scratch/links.log" 2>&1 ||
+  fail "the installed documentation: $(cat "$scratch/links.log")"
 
 [[ -x $root/bin/monops ]] || fail "bin/monops is not executable"
 gzip -dc "$root/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - ||

@@ -316,5 +316,62 @@ TEST(ReadSettings, CompressionByLanguageLevelAndOption) {
   }
 }
 
+// Every yes-or-no option, read alike whatever the case of its value: given alone, yes, true or
+// on; no, false or off; any other value is one note naming the option and its value, and
+// leaves the default (landscape turns the page then, as pstops does after the filter).
+TEST(ReadSettings, YesOrNoOptionsReadAlike) {
+  test::TempDir dir;
+  const std::string level1 = ppd_with(dir, "*LanguageLevel:", "*LanguageLevel: \"1\"");
+  struct Case {
+    const char* options;
+    const char* ppd;
+    bool invert, compress;
+    Scaling scaling;
+    Orientation orientation;
+    std::vector<std::string> notes;
+  };
+  constexpr auto kAuto = Scaling::kAutoFit, kFit = Scaling::kFit;
+  constexpr auto kUp = Orientation::kPortrait, kTurned = Orientation::kLandscape;
+  const char* ppd = kPpd.c_str();
+  const Case kCases[] = {
+      {"", ppd, false, true, kAuto, kUp, {}},
+      {"monops-invert", ppd, true, true, kAuto, kUp, {}},
+      {"monops-invert=YES", ppd, true, true, kAuto, kUp, {}},
+      {"monops-invert=On", ppd, true, true, kAuto, kUp, {}},
+      {"monops-invert=TRUE", ppd, true, true, kAuto, kUp, {}},
+      {"monops-invert=No", ppd, false, true, kAuto, kUp, {}},
+      {"monops-invert=garbage", ppd, false, true, kAuto, kUp,
+       {"monops-invert=garbage is neither yes nor no"}},
+      {"monops-invert=1", ppd, false, true, kAuto, kUp, {"monops-invert=1 is neither yes nor no"}},
+      {"monops-compress=Off", ppd, false, false, kAuto, kUp, {}},
+      {"monops-compress=YES", level1.c_str(), false, true, kAuto, kUp, {}},
+      {"monops-compress=garbage", level1.c_str(), false, false, kAuto, kUp,
+       {"monops-compress=garbage is neither yes nor no"}},
+      {"fit-to-page=True", ppd, false, true, kFit, kUp, {}},
+      {"fit-to-page=OFF", ppd, false, true, kAuto, kUp, {}},
+      {"nofit-to-page", ppd, false, true, kAuto, kUp, {}},
+      {"fit-to-page=garbage", ppd, false, true, kAuto, kUp,
+       {"fit-to-page=garbage is neither yes nor no"}},
+      {"landscape=ON", ppd, false, true, kAuto, kTurned, {}},
+      {"landscape=garbage", ppd, false, true, kAuto, kTurned,
+       {"landscape=garbage is neither yes nor no"}},
+      {"landscape=garbage orientation-requested=6", ppd, false, true, kAuto, kTurned,
+       {"landscape=garbage is neither yes nor no"}},
+      {"monops-invert=maybe monops-compress=perhaps fit-to-page=sometimes", ppd, false, true, kAuto,
+       kUp,
+       {"fit-to-page=sometimes is neither yes nor no", "monops-invert=maybe is neither yes nor no",
+        "monops-compress=perhaps is neither yes nor no"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.options) + " with " + c.ppd);
+    const PrintSettings s = read_settings(c.options, c.ppd);
+    EXPECT_EQ(s.invert, c.invert);
+    EXPECT_EQ(s.compress, c.compress);
+    EXPECT_EQ(s.sizing.scaling, c.scaling);
+    EXPECT_EQ(s.orientation, c.orientation);
+    EXPECT_EQ(s.notes, c.notes);
+  }
+}
+
 }  // namespace
 }  // namespace monops::cups
