@@ -148,4 +148,72 @@ void Ascii85Encoder::flush() {
   used_ = 0;
 }
 
+bool Ascii85Counter::write(std::span<const char> bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t n = bytes.size();
+  while (held_count_ != 0 && n != 0) {
+    held_ = held_ << 8 | *p++;
+    --n;
+    if (++held_count_ == 4) {
+      group(held_);
+      held_ = 0;
+      held_count_ = 0;
+    }
+  }
+  for (; n >= 4; p += 4, n -= 4) {
+    const std::uint32_t value =
+        std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    const std::size_t chars = value == 0 ? 1 : 5;
+    if (column_ != 0 && column_ + chars <= Ascii85Encoder::kLineLength) {
+      count_ += chars;
+      column_ += chars;
+      continue;
+    }
+    group(value);
+  }
+  for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
+  return true;
+}
+
+void Ascii85Counter::group(std::uint32_t value) {
+  if (value == 0) {
+    emit("z", 1);
+    return;
+  }
+  char text[5];
+  digits(value, text);
+  emit(text, 5);
+}
+
+void Ascii85Counter::emit(const char* chars, std::size_t n) {
+  if (column_ != 0 && column_ + n <= Ascii85Encoder::kLineLength) {
+    count_ += n;
+    column_ += n;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (column_ == Ascii85Encoder::kLineLength) {
+      count_ += line_end_;
+      column_ = 0;
+    }
+    if (column_ == 0 && chars[i] == '%') {
+      ++count_;
+      ++column_;
+    }
+    ++count_;
+    ++column_;
+  }
+}
+
+std::uint64_t Ascii85Counter::finished_size() const {
+  Ascii85Counter end = *this;
+  if (end.held_count_ != 0) {
+    char text[5];
+    digits(end.held_ << (8 * (4 - end.held_count_)), text);
+    end.emit(text, end.held_count_ + 1);
+  }
+  if (end.column_ + 2 > Ascii85Encoder::kLineLength) end.count_ += end.line_end_;
+  return end.count_ + 2 + end.line_end_;
+}
+
 }  // namespace monops::codec

@@ -17,9 +17,11 @@ Candidates::~Candidates() {
 void Candidates::add(const MakeCoder& make, std::uint64_t bound, MostToCome most) {
   assert(!started_ && "candidates come before the rows");
   auto candidate = std::make_unique<Candidate>();
-  candidate->spill = std::make_unique<io::Spill>(bound, settings_.memory, settings_.directory);
+  candidate->spill =
+      std::make_unique<io::Spill>(UINT64_MAX, settings_.memory, settings_.directory);
   candidate->coder = make(*candidate->spill);
   candidate->most = std::move(most);
+  candidate->bound = bound;
   candidates_.push_back(std::move(candidate));
 }
 
@@ -52,7 +54,7 @@ void Candidates::code(std::size_t i, std::span<const std::uint8_t> rows) {
   }
   // The size before the row count, so that whoever reads the count and then the size sees
   // at least the size those rows made (lost() relies on it).
-  c.size.store(c.spill->size());
+  c.size.store(c.coder->size());
   c.rows.store(c.rows.load(std::memory_order_relaxed) + rows.size() / row_bytes_);
   if (lost(i)) {
     c.spill->abandon();
@@ -63,7 +65,8 @@ void Candidates::code(std::size_t i, std::span<const std::uint8_t> rows) {
 bool Candidates::lost(std::size_t i) const {
   const Candidate& c = *candidates_[i];
   if (!c.spill->keeping()) return true;
-  const std::uint64_t size = c.spill->size();
+  const std::uint64_t size = c.coder->size();
+  if (size > c.bound) return true;
   for (std::size_t j = 0; j < candidates_.size(); ++j) {
     const Candidate& other = *candidates_[j];
     if (j == i || !other.most || other.out.load()) continue;
@@ -86,7 +89,14 @@ void Candidates::run(std::size_t i) {
       return;
     }
   }
-  if (!cancelled_.load() && !c.coder->finish()) c.spill->abandon();
+  if (!cancelled_.load()) finish(i);
+}
+
+void Candidates::finish(std::size_t i) {
+  Candidate& c = *candidates_[i];
+  const bool written = c.coder->finish();
+  c.size.store(c.coder->size());
+  if (!written || c.coder->size() > c.bound) c.spill->abandon();
 }
 
 void Candidates::finish() {
@@ -107,8 +117,8 @@ void Candidates::stop(bool finishing) {
     threads_.clear();  // joined
     ring_.reset();
   } else if (finishing) {
-    for (const auto& c : candidates_) {
-      if (!c->out.load() && !c->coder->finish()) c->spill->abandon();
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      if (!candidates_[i]->out.load()) finish(i);
     }
   }
   for (const auto& c : candidates_) {

@@ -29,6 +29,9 @@ class RowCoder {
   virtual void row(std::span<const std::uint8_t> bytes) = 0;
   // After the last row: hands everything on. False when a write to the sink failed.
   [[nodiscard]] virtual bool finish() = 0;
+  // How large the data are, as their writer will count them (it may write them in another
+  // form than the bytes the sink keeps): so far, and after finish() all of it.
+  virtual std::uint64_t size() const = 0;
 };
 
 class Candidates {
@@ -53,8 +56,9 @@ class Candidates {
   Candidates(const Candidates&) = delete;
   Candidates& operator=(const Candidates&) = delete;
 
-  // A candidate whose data is given up once it is larger than `bound` bytes, or once it is
-  // larger than another candidate (one with a `most`) can end up. Before the first row.
+  // A candidate whose data (as its coder counts them) are given up once larger than `bound`,
+  // or once larger than another candidate (one with a `most`) can end up. Before the first
+  // row.
   void add(const MakeCoder& make, std::uint64_t bound, MostToCome most = {});
 
   // The next row (row_bytes), for every candidate still in the running.
@@ -71,24 +75,27 @@ class Candidates {
   io::Spill& spill(std::size_t i) { return *candidates_[i]->spill; }
   // Lets go of a candidate's data.
   void release(std::size_t i) { candidates_[i]->spill->abandon(); }
-  // Rows each candidate coded (all of them once finished, unless it was given up).
-  std::uint64_t rows_coded(std::size_t i) const { return candidates_[i]->rows.load(); }
+  // The size of a candidate's data, as its coder counts them, once finished.
+  std::uint64_t data_size(std::size_t i) const { return candidates_[i]->size.load(); }
 
  private:
   struct Candidate {
     std::unique_ptr<io::Spill> spill;
     std::unique_ptr<RowCoder> coder;
     MostToCome most;
-    std::atomic<std::uint64_t> size{0};  // the spill's size, as its thread last saw it
+    std::uint64_t bound = 0;
+    std::atomic<std::uint64_t> size{0};  // the coder's size, as its thread last saw it
     std::atomic<std::uint64_t> rows{0};
     std::atomic<bool> out{false};        // given up, or its spill failed
   };
 
   void start();
   void code(std::size_t i, std::span<const std::uint8_t> rows);
-  // Whether candidate i has been beaten, or its spill has let go.
+  // Whether candidate i is past its bound, has been beaten, or its spill has let go.
   bool lost(std::size_t i) const;
   void run(std::size_t i);
+  // Finishes candidate i's coder, and gives it up if its data went past its bound.
+  void finish(std::size_t i);
   void stop(bool finishing);
 
   std::size_t row_bytes_;

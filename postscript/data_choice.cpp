@@ -20,17 +20,55 @@ std::uint64_t max_ascii85_size(std::uint64_t bytes, std::string_view line_end) {
   return chars + lines * (1 + line_end.size()) + 2 + line_end.size();
 }
 
-// One way of coding the rows, into a spill: the compressed data as ASCII85 text.
-class CompressedCoder final : public codec::RowCoder {
+// Writes bytes to a sink and counts the ASCII85 text they will make.
+class CountingSink final : public io::Sink {
  public:
-  CompressedCoder(io::Sink& sink, Compression compression, std::uint16_t width,
-                  std::string_view line_end)
-      : data_(sink, compression, width, line_end) {}
-  void row(std::span<const std::uint8_t> bytes) override { data_.row(bytes); }
-  bool finish() override { return data_.finish(); }
+  CountingSink(io::Sink& out, codec::Ascii85Counter& counter) : out_(out), counter_(counter) {}
+  bool write(std::span<const char> bytes) override {
+    static_cast<void>(counter_.write(bytes));
+    return out_.write(bytes);
+  }
 
  private:
-  CompressedData data_;
+  io::Sink& out_;
+  codec::Ascii85Counter& counter_;
+};
+
+// One way of coding the rows: the compressed bytes into a spill, their size counted as the
+// ASCII85 text the job will carry, which is made only for the data chosen.
+class CompressedCoder final : public codec::RowCoder {
+ public:
+  CompressedCoder(io::Sink& spill, Compression compression, std::uint16_t width,
+                  std::string_view line_end)
+      : counter_(line_end), sink_(spill, counter_) {
+    if (compression == Compression::kGroup4) {
+      g4_.emplace(sink_, width, codec::WhiteBits::kOnes);
+    } else {
+      run_length_.emplace(sink_);
+    }
+  }
+  void row(std::span<const std::uint8_t> bytes) override {
+    if (g4_) {
+      g4_->row(bytes);
+    } else {
+      static_cast<void>(
+          run_length_->write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
+    }
+  }
+  bool finish() override {
+    finished_ = true;
+    return g4_ ? g4_->finish() : run_length_->finish();
+  }
+  std::uint64_t size() const override {
+    return finished_ ? counter_.finished_size() : counter_.size();
+  }
+
+ private:
+  codec::Ascii85Counter counter_;
+  CountingSink sink_;
+  std::optional<codec::G4Encoder> g4_;
+  std::optional<codec::RunLengthEncoder> run_length_;
+  bool finished_ = false;
 };
 
 }  // namespace
@@ -133,7 +171,7 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
   const std::uint64_t codes[] = {g4_code, rl_code};
   for (std::size_t i = 0; i < coders; ++i) {
     if (!candidates->spill(i).keeping()) continue;
-    const std::uint64_t size = codes[i] + candidates->spill(i).size();
+    const std::uint64_t size = codes[i] + candidates->data_size(i);
     if (!best || size < best_size) {
       best = i;
       best_size = size;

@@ -26,9 +26,11 @@ namespace monops::postscript {
 struct DataChoice {
   enum class Write : std::uint8_t {
     kRows,   // the rows, read where the input stands (again, for a file), coded as they come
-    kCoded,  // the data coded in the pass: `candidates->spill(index)`
+    kCoded,  // the data coded in the pass: `candidates->spill(index)`, the compressed bytes,
+             // to be written as ASCII85 text
     kCut,    // a row failed (`status`) on an input read as it comes: the data coded before it,
-             // as far as they reached the spill, then the status
+             // as far as they reached the spill, their text as far as it was made, then the
+             // status
     kFail,   // `status` (the spill failed on an input read as it comes): nothing of the page
   };
   Write write = Write::kRows;

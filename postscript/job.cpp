@@ -31,12 +31,16 @@ io::Status PageJob::page(io::ByteSource& input, const pcx::Image& image,
   writer_.begin_page(image, placement);
   io::Spill& data = choice.candidates->spill(choice.index);
   WriterSink sink(out_);
-  if (!data.copy_to(sink)) {
+  codec::Ascii85Encoder text(sink, out_.line_end());
+  if (!data.copy_to(text)) {
     io::Status status{io::StatusCode::kSpillFailed};
     status.error = data.error();
     return status;
   }
+  // A page cut short has the text its data's encoder would have handed on by then (the
+  // rest, held in its buffer, with no end of data).
   if (choice.write == DataChoice::Write::kCut) return choice.status;
+  static_cast<void>(text.finish());  // a failed write shows when the writer is closed
   writer_.end_page();
   return {};
 }

@@ -129,10 +129,10 @@ TEST(CompressedData, TheJobSurvivesASpillThatCannotBeWritten) {
     EXPECT_EQ(piped_fallback.status, 0) << piped_fallback.err;
     EXPECT_TRUE(piped_fallback.out == fallback.out);
 
-    const RunResult full = runs.run(c.name, false, runs.tmp.path(), 100000);
+    const RunResult full = runs.run(c.name, false, runs.tmp.path(), 20000);
     EXPECT_EQ(full.status, 0) << full.err;
     EXPECT_TRUE(full.out == fallback.out);
-    const RunResult piped_full = runs.run(c.name, true, runs.tmp.path(), 100000);
+    const RunResult piped_full = runs.run(c.name, true, runs.tmp.path(), 20000);
     EXPECT_NE(piped_full.status, 0);
     EXPECT_NE(piped_full.err.find("Unable to keep the compressed image data in a temporary "
                                   "file (TMPDIR): File too large."),

@@ -182,6 +182,20 @@ TEST(RowRing, EveryReaderGetsEveryRowInOrder) {
 namespace monops::codec {
 namespace {
 
+// Counts the bytes it passes on.
+class Counted final : public io::Sink {
+ public:
+  explicit Counted(io::Sink& out) : out_(out) {}
+  bool write(std::span<const char> bytes) override {
+    count += bytes.size();
+    return out_.write(bytes);
+  }
+  std::uint64_t count = 0;
+
+ private:
+  io::Sink& out_;
+};
+
 // The rows as they are, and their run-length coding: two codings of different sizes.
 class Copy final : public RowCoder {
  public:
@@ -190,21 +204,24 @@ class Copy final : public RowCoder {
     ok_ = out_.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) && ok_;
   }
   bool finish() override { return ok_; }
+  std::uint64_t size() const override { return out_.count; }
 
  private:
-  io::Sink& out_;
+  Counted out_;
   bool ok_ = true;
 };
 
 class RunLength final : public RowCoder {
  public:
-  explicit RunLength(io::Sink& out) : coder_(out) {}
+  explicit RunLength(io::Sink& out) : out_(out), coder_(out_) {}
   void row(std::span<const std::uint8_t> bytes) override {
     static_cast<void>(coder_.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
   }
   bool finish() override { return coder_.finish(); }
+  std::uint64_t size() const override { return out_.count; }
 
  private:
+  Counted out_;
   RunLengthEncoder coder_;
 };
 
