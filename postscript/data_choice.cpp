@@ -115,8 +115,8 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
   if (run_length) {
     const std::uint64_t row_bytes = image.row_bytes;
     const std::string_view end = line_end;
-    // The bytes the run-length coder and the ASCII85 text hold before they pass them on are
-    // counted as bytes still to come.
+    // The bytes the run-length coder holds before it passes them on (its buffer, its literal
+    // block and its pending run), and the counter's partial group, count as bytes to come.
     constexpr std::uint64_t kHeld = 2 * 4096 + 2 * 128 + 8;
     candidates->add(make(Compression::kRunLength), hex - rl_code - 1,
                     [row_bytes, end](std::uint64_t rows) {
