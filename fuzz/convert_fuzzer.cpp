@@ -125,7 +125,6 @@ struct PageModel {
   std::string err;
   std::int64_t box[4] = {0, 0, 0, 0};
   std::string body;       // definitions, rows and showit (as far as the rows go)
-  std::size_t used = 0;   // the bytes the page took, its header's included
 };
 
 std::string box_text(const std::int64_t (&box)[4]) {
@@ -208,7 +207,6 @@ PageModel model_page(Bytes pcx, cli::OptionRecord options) {
     out += '\n';
   }
   out += "\nshowit\n";
-  page.used = decoder.position();
   page.ok = true;
   return page;
 }
@@ -287,35 +285,27 @@ Expected model_dcx(const Input& in, const cli::OptionRecord& options) {
     if (message.ends_with('.')) message.pop_back();
     return message + " (page " + std::to_string(i + 1) + " of " + n + ").\n";
   };
-  std::size_t here = end;  // where the source stands
-  const auto reach = [&](std::size_t i) {
-    if (offsets[i] < here) {
-      e.err = page_of(i) + ", inside the page before it, which ends at byte " +
-              std::to_string(here) + std::string(kReadAsItComes);
-      return false;
-    }
-    here = offsets[i];
-    return true;
-  };
+  // A page's bytes run from its offset to the next page's (the offsets ascend here), or to
+  // the end of the file: a page never reads into the next, so none starts inside the one
+  // before it.
   const auto page_bytes = [&](std::size_t i) {
-    return offsets[i] <= data.size() ? data.subspan(offsets[i]) : Bytes{};
+    const std::size_t page_end =
+        i + 1 < offsets.size() ? std::min<std::size_t>(offsets[i + 1], data.size()) : data.size();
+    return offsets[i] <= page_end ? data.subspan(offsets[i], page_end - offsets[i]) : Bytes{};
   };
   if (options.report != 0) {
     // The report's words are the report's own business: only the statuses are modelled here.
     for (std::size_t i = 0; i < offsets.size(); ++i) {
-      if (!reach(i)) return e;
       if (page_bytes(i).size() < 128) {
         e.err = named("Unable to read header for file 'fuzz.pcx'.", i);
         return e;
       }
-      here += 128;
     }
     e.ok = true;
     return e;
   }
   std::int64_t box[4] = {0, 0, 0, 0};
   for (std::size_t i = 0; i < offsets.size(); ++i) {
-    if (!reach(i)) return e;
     const PageModel page = model_page(page_bytes(i), options);
     if (!page.opened) {
       e.err = named(page.err, i);
@@ -343,7 +333,6 @@ Expected model_dcx(const Input& in, const cli::OptionRecord& options) {
       e.err = named(page.err, i);
       return e;
     }
-    here += page.used;
   }
   e.out += "%%Trailer\n%%BoundingBox: " + box_text(box) + "\n%%EOF\n\x04";
   e.ok = true;

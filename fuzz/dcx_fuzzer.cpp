@@ -1,8 +1,9 @@
 // DCX files over arbitrary bytes, through the command line's conversion with the shipped
 // prolog: the page table's verdict compared with a model of its rules; each page of a job
-// compared with the job of the same bytes converted as one PCX file; a failed page ending the
-// run with that page's own status. Read whole (as a file is) and a few bytes at a time (as a
-// pipe is): on a pipe the job is the file's, or a refusal of pages out of order. Inputs that do
+// compared with the job of the page's bytes (up to where the next page begins) converted as
+// one PCX file; a failed page ending the run with that page's own status. Read whole (as a
+// file is) and a few bytes at a time (as a pipe is): on a pipe the job is the file's, or a
+// refusal of pages out of order. Inputs that do
 // not begin with the magic number are left to the other targets, so that corpus files stay DCX
 // files.
 
@@ -103,9 +104,20 @@ Run convert(io::ByteSource& input) {
   return run;
 }
 
-// The bytes from `offset` on as one PCX file, with the same default options.
-Run alone(Bytes data, std::uint32_t offset) {
-  io::ByteSource input(data.subspan(offset));
+// Where the page at `offset` ends: where the next page in the file begins (the smallest
+// offset above its own), or the end of the file.
+std::size_t page_end(Bytes data, const std::vector<std::uint32_t>& offsets, std::uint32_t offset) {
+  std::size_t end = data.size();
+  for (const std::uint32_t other : offsets) {
+    if (other > offset && other < end) end = other;
+  }
+  return end;
+}
+
+// The page's bytes, from `offset` to where it ends, as one PCX file, with the same default
+// options.
+Run alone(Bytes data, const std::vector<std::uint32_t>& offsets, std::uint32_t offset) {
+  io::ByteSource input(data.subspan(offset, page_end(data, offsets, offset) - offset));
   io::StringSink sink;
   io::TextWriter out(sink);
   ps::PrologCopier prolog(ps::Prolog::builtin());
@@ -169,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::size_t pages = 0;
     io::Status failed;
     for (; pages < table.offsets.size(); ++pages) {
-      const Run one = alone(data, table.offsets[pages]);
+      const Run one = alone(data, table.offsets, table.offsets[pages]);
       if (!one.status.ok()) {
         failed = one.status;
         break;
@@ -203,11 +215,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     require(stream.job.empty(), "nothing is written for a refused table");
   } else if (table.file != StatusCode::kOk) {
     require(!stream.status.ok(), "a page past the end fails when a pipe reaches it");
-  } else if (stream.status.code != StatusCode::kDcxPageOverlap) {
-    require(stream.status.code == file.status.code && stream.job == file.job,
-            "pages in order read from a pipe make the file's job");
   } else {
-    require(file.job.starts_with(stream.job), "a pipe stops where a page overlaps the one before");
+    // Each page ends where the next begins, so a pipe never passes the next page's start.
+    require(stream.status.code == file.status.code && stream.status.page == file.status.page &&
+                stream.job == file.job,
+            "pages in order read from a pipe make the file's job");
   }
   return 0;
 }

@@ -6,7 +6,7 @@
 //
 // (no NUL: no PPD). Whatever they say, the settings are within their documented ranges, an
 // image with pixels is placed unless it is too thin to print, every number written is finite
-// with six decimals, and the job's head (the box line, the definitions and any setup) says
+// with six decimals, and the job's head (the box line, the definitions, any setup and turn) says
 // exactly what the placement does.
 
 #include <sys/mman.h>
@@ -139,11 +139,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        starts_at(box.bottom, std::stod(layout.y))),
           "the box starts where the image does, rounded down");
 
-  // Only a turned page has a setup, and only when this filter or gstopdf's Ghostscript must
-  // act on it; one line of numbers and names.
-  require(layout.setup.empty() == (!turned || turner == cups::Turner::kPstops),
-          "a setup exactly for a turned page that pstops does not turn");
+  // Only a turned page has a setup or a turn: the page size for gstopdf's Ghostscript when
+  // pdftopdf turns the page, the turn itself when the job does, nothing when pstops does; each
+  // one line of numbers and names.
+  require(layout.setup.empty() == (!turned || turner != cups::Turner::kPdftopdf),
+          "a setup exactly for a turned page that pdftopdf turns");
+  require(layout.turn.empty() == (!turned || turner != cups::Turner::kJob),
+          "a turn exactly for a turned page that the job turns");
   require(layout.setup.find_first_of("\n\r") == std::string::npos, "the setup is one line");
+  require(layout.turn.find_first_of("\n\r") == std::string::npos, "the turn is one line");
 
   // The job's head, as the filter writes it: a header with these facts and no rows.
   std::string pcx(128, '\0');
@@ -189,7 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       signed16(image.width) + " def\n/bmap_hgt " + signed16(image.height) +
       " def\n/bpp 1 def\n/res 72 def\n\n/x " + layout.x + " def\n/y " + layout.y + " def\n\n/scy " +
       layout.scy + " 100 div def\n/scx " + layout.scx + " 100 div def\n/scg 100 100 div def\n\n" +
-      (layout.setup.empty() ? "" : layout.setup + "\n") + "scaleit\nimagedata\n\n";
+      (layout.setup.empty() ? "" : layout.setup + "\n") +
+      (layout.turn.empty() ? "" : "/mo_page save def " + layout.turn + "\n") +
+      "scaleit\nimagedata\n\n";
   require(job_sink.text == head, "the job's head is the placement's");
   return 0;
 }

@@ -261,7 +261,7 @@ DCX = {
     # the last page cut inside its rows (GraphicsMagick puts a 769-byte palette after them)
     "cut_page": dcx(pages)[:-769 - 3],
     "cut_table": made[:9],
-    # page 1's one raw row of 8 bytes takes the first 4 bytes of page 2
+    # page 1's one raw row of 8 bytes, but page 2 begins 4 bytes into it: page 1 is cut short
     "overlap": struct.pack("<4I", 987654321, 16, 16 + 128 + 4, 0) +
                header(encoding=0, xmax=63, ymax=0, bytes_per_line=8) + b"\x11\x22\x33\x44" +
                pages[1],

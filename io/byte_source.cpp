@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -39,6 +40,11 @@ ByteSource::~ByteSource() {
 }
 
 bool ByteSource::refill() {
+  if (fetched_ >= limit_) return false;
+  if (hidden_ > 0) {  // bytes fetched past an earlier limit: at least one is shown now
+    apply_limit();
+    return true;
+  }
   if (at_end_) return false;
   if (!buffer_) {  // memory, a block at a time: the unconsumed bytes are already in front
     const std::size_t left = memory_.size() - static_cast<std::size_t>(end_ - memory_.data());
@@ -49,6 +55,7 @@ bool ByteSource::refill() {
     const std::size_t n = std::min(left, block_);
     end_ += n;
     fetched_ += n;
+    apply_limit();
     return true;
   }
   const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
@@ -61,6 +68,7 @@ bool ByteSource::refill() {
   if (got > 0) {
     end_ += got;
     fetched_ += static_cast<std::uint64_t>(got);
+    apply_limit();
     return true;
   }
   failed_ = got < 0;
@@ -144,6 +152,29 @@ std::optional<std::uint64_t> ByteSource::size() const {
   return bytes > origin_ ? bytes - origin_ : 0;
 }
 
+void ByteSource::set_limit(std::optional<std::uint64_t> end) {
+  assert((!end || *end >= offset()) && "a limit is not behind where the source stands");
+  limit_ = end.value_or(UINT64_MAX);
+  apply_limit();
+}
+
+void ByteSource::apply_limit() {
+  if (hidden_ > 0 && fetched_ < limit_) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(hidden_, limit_ - fetched_));
+    end_ += n;
+    fetched_ += n;
+    hidden_ -= n;
+  }
+  if (fetched_ > limit_) {
+    // Never more than the unconsumed bytes: the limit is not behind pos_.
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(fetched_ - limit_, static_cast<std::uint64_t>(end_ - pos_)));
+    end_ -= n;
+    fetched_ -= n;
+    hidden_ += n;
+  }
+}
+
 bool ByteSource::seek(std::uint64_t target) {
   if (failed_) return false;
   const std::uint64_t here = offset();
@@ -152,20 +183,21 @@ bool ByteSource::seek(std::uint64_t target) {
     return true;
   }
   if (seekable()) {
-    if (!buffer_) {
-      const std::uint64_t to = std::min<std::uint64_t>(target, memory_.size());
+    if (!buffer_) {  // end_ stands at the limit or at the end of the memory
+      const std::uint64_t to = std::min<std::uint64_t>({target, memory_.size(), limit_});
       pos_ = memory_.data() + to;
       return to == target;
     }
     const std::optional<std::uint64_t> bytes = size();
     if (!bytes) return false;
-    const std::uint64_t to = std::min(target, *bytes);
+    const std::uint64_t to = std::min({target, *bytes, limit_});
     if (::lseek(fd_, static_cast<off_t>(origin_ + to), SEEK_SET) < 0) {
       failed_ = true;
       return false;
     }
     pos_ = end_ = buffer_.get();
     fetched_ = to;
+    hidden_ = 0;
     at_end_ = false;
     return to == target;
   }

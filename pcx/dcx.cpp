@@ -66,8 +66,19 @@ io::Status read_dcx_table(io::ByteSource& in, DcxTable& table) {
   return {};
 }
 
+std::optional<std::uint32_t> dcx_page_end(const DcxTable& table, std::size_t index) {
+  assert(index < table.offsets.size());
+  const std::uint32_t own = table.offsets[index];
+  std::optional<std::uint32_t> end;
+  for (const std::uint32_t offset : table.offsets) {
+    if (offset > own && (!end || offset < *end)) end = offset;
+  }
+  return end;
+}
+
 io::Status seek_dcx_page(io::ByteSource& in, const DcxTable& table, std::size_t index) {
   assert(index < table.offsets.size());
+  in.set_limit(std::nullopt);
   const std::uint64_t target = table.start + table.offsets[index];
   if (!in.seekable() && in.offset() > target) {
     io::Status status = page_status(io::StatusCode::kDcxPageOverlap, table, index);
@@ -75,6 +86,9 @@ io::Status seek_dcx_page(io::ByteSource& in, const DcxTable& table, std::size_t 
     return status;
   }
   if (!in.seek(target)) return page_status(io::StatusCode::kShortHeader, table, index);
+  if (const std::optional<std::uint32_t> end = dcx_page_end(table, index)) {
+    in.set_limit(table.start + *end);
+  }
   return {};
 }
 

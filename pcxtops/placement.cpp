@@ -132,8 +132,8 @@ Placement place(const PrintSettings& settings, const pcx::Image& image, Turner t
         break;
       case Turner::kJob:
         // Turned as pstops would; the box is then on the page's own axes.
-        layout.setup = write(turn.tx) + " " + write(turn.ty) + " translate " +
-                       std::to_string(turn.degrees) + " rotate";
+        layout.turn = write(turn.tx) + " " + write(turn.ty) + " translate " +
+                      std::to_string(turn.degrees) + " rotate";
         box = enclosing_box(to_page(area, settings.page, settings.orientation));
         turned_by += "the job";
         break;

@@ -85,6 +85,13 @@ void JobWriter::begin_page(const pcx::Image& image, const Placement& placement) 
     out_.put(placement.setup);
     out_.put("\n");
   }
+  if (!placement.turn.empty()) {
+    // Saved as mo_page, which the prolog's showit restores after the page's own state and
+    // before showpage: the turn ends with its page.
+    out_.put("/mo_page save def ");
+    out_.put(placement.turn);
+    out_.put("\n");
+  }
   out_.put("scaleit\n");
   encoder_->begin(image.width, image.height);
 }

@@ -317,32 +317,59 @@ TEST(Dcx, StandardInputReadAsItComes) {
   EXPECT_EQ(seekable.out, from_file.out);
 }
 
-// A page whose data run into the next page's start: a file goes back for it, a pipe cannot.
-TEST(Dcx, OverlappingPagesOnAPipe) {
-  const std::string one = page(16, 2, 5, 300);
-  // Page 1's one row, stored raw, takes the first 4 bytes of page 2.
+// Each page ends where the next page in the file begins: a page whose rows run past that
+// point is cut short there, from a file as from a pipe, and never takes the next page's bytes
+// for its rows. The pages before it are kept; the job is not finished.
+TEST(Dcx, PageEndsWhereTheNextOneBegins) {
+  // 40 rows of 8 bytes, of which only the first 100 bytes (12 rows and a half) are there.
+  PcxFields wide;
+  wide.xmax = 63;
+  wide.ymax = 39;
+  wide.bytes_per_line = 8;
+  const std::string header_and_100 = pcx_header(wide) + std::string(100, '\x11');
+  // Page 1's one row, stored raw, takes 8 bytes, but page 2 starts 4 bytes after its header.
   PcxFields raw;
   raw.encoding = 0;
   raw.xmax = 63;
   raw.bytes_per_line = 8;
-  const std::uint32_t second = 16 + 128 + 4;
-  const std::string bytes = dcx_table({16, second}, 3) + pcx_header(raw) + "\x11\x22\x33\x44" + one;
+  const std::string one = page(16, 2, 5, 300);
+  // Large enough for page 2's missing rows: read on into it, page 2 would be whole.
+  const std::string big = page(64, 40, 7, 300);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // for the file f.dcx
+    std::size_t pages_kept;
+  };
+  const std::vector<Case> kCases = {
+      {"header_and_100_bytes_of_rows_then_page_3", dcx_file({one, header_and_100, big}),
+       "Unable to read row 13 of 40 from 'f.dcx' (page 2 of 3).", 1},
+      {"raw_row_into_page_2",
+       dcx_table({16, 16 + 128 + 4}, 3) + pcx_header(raw) + "\x11\x22\x33\x44" + one,
+       "Unable to read row 1 of 1 from 'f.dcx' (page 1 of 2).", 0},
+      {"pages_out_of_order_in_the_file", dcx_file({one, header_and_100, big}, 1024, true),
+       "Unable to read row 13 of 40 from 'f.dcx' (page 2 of 3).", 1},
+  };
   DcxWorkspace ws;
-  ws.put("f.dcx", bytes);
-  RunOptions o;
-  o.args = {"--", "-"};
-  o.stdin_data = bytes;
-  const RunResult r = ws.run(o);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Page 2 of 2 of '-' starts at byte " + std::to_string(second) +
-                       ", inside the page before it, which ends at byte " +
-                       std::to_string(second + 4) +
-                       ": input read as it comes (a pipe) cannot go back, so its pages must "
-                       "follow each other in the file; a file can be read in any order.\r\n");
-  EXPECT_EQ(count(r.out, "\r\nshowit\r\n"), 1u);
-  const RunResult file = ws.run({"f.dcx"});
-  EXPECT_EQ(file.status, 0) << file.err;
-  EXPECT_EQ(count(file.out, "\r\nshowit\r\n"), 2u);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ws.put("f.dcx", c.bytes);
+    const RunResult file = ws.run({"f.dcx"});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.err, c.message + "\r\n");
+    EXPECT_EQ(count(file.out, "\r\nshowit\r\n"), c.pages_kept);
+    EXPECT_EQ(file.out.find("%%Trailer"), std::string::npos);
+    if (std::string_view(c.name).starts_with("pages_out_of_order")) continue;  // a pipe refuses
+    RunOptions o;
+    o.args = {"--", "-"};
+    o.stdin_data = c.bytes;
+    const RunResult piped = ws.run(o);
+    EXPECT_EQ(piped.status, 1);
+    std::string message = c.message;
+    message.replace(message.find("'f.dcx'"), 7, "'-'");
+    EXPECT_EQ(piped.err, message + "\r\n");
+    EXPECT_EQ(piped.out, file.out) << "a pipe writes what the file does";
+  }
 }
 
 // -d describes the table, then each page's header as for a PCX file.

@@ -10,6 +10,7 @@
 
 #include "corpus.hpp"
 #include "cups_sandbox.hpp"
+#include "dcx_builder.hpp"
 #include "pwg_raster.hpp"
 #include "render_check.hpp"
 #include "tools.hpp"
@@ -216,6 +217,43 @@ TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
       ASSERT_TRUE(page) << error;
       ASSERT_EQ(page->width, 612 * dpi / 72);
       EXPECT_EQ(check_placement(*page, dpi, c.want), "");
+    }
+  }
+}
+
+// A turned job of five pages, and three collated copies of a turned page, through the
+// PostScript queue: every sheet drawn in the same place, the centre of the turned page.
+TEST_F(RealCupsd, TurnsEveryPageAndEveryCopyAlike) {
+  const std::string picture = turned_picture_pcx();
+  test::write_file(tree_.path("fax.dcx"), test::dcx_file(std::vector<std::string>(5, picture)));
+  test::write_file(tree_.path("marked.pcx"), picture);
+  struct Case {
+    const char* file;
+    std::vector<std::string> options;
+    std::size_t sheets;
+  };
+  const Case kCases[] = {
+      {"fax.dcx", {"landscape"}, 5},
+      {"marked.pcx", {"landscape", "copies=3", "collate=true"}, 3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const int job = print(tree_.path(c.file), std::nullopt, "office", c.options);
+    ASSERT_NE(job_log(job).find("Job completed."), std::string::npos) << job_log(job);
+    ASSERT_TRUE(test::file_exists(tree_.path("out/job.ps")));
+    test::write_file(tree_.path("drawn.ps"), test::read_file(tree_.path("out/job.ps")));
+    ::unlink(tree_.path("out/job.ps").c_str());
+    std::string error;
+    const auto drawn = render::measure_pages(tree_.path(""), "drawn.ps", 612, 792, error);
+    ASSERT_TRUE(drawn) << error;
+    ASSERT_EQ(drawn->size(), c.sheets);
+    for (std::size_t n = 0; n < c.sheets; ++n) {
+      SCOPED_TRACE("sheet " + std::to_string(n + 1));
+      if ((*drawn)[n]) {
+        EXPECT_EQ(enclosing_points(*(*drawn)[n]), "290 364 322 428");
+      } else {
+        ADD_FAILURE() << "nothing drawn";
+      }
     }
   }
 }

@@ -138,6 +138,42 @@ TEST(DcxFilter, FailedPageIsAnErrorNamingIt) {
   EXPECT_EQ(r.out.find("%%Trailer"), std::string::npos);
 }
 
+// A page ends where the next page in the file begins: page 2 of three, its header and 100
+// bytes of its rows followed by page 3, is cut short there, read from a file or from a pipe,
+// and never takes page 3's bytes for its rows; page 1 stays in the job.
+TEST(DcxFilter, PageCutShortByTheNextOne) {
+  test::PcxFields wide;
+  wide.xmax = 63;
+  wide.ymax = 39;
+  wide.bytes_per_line = 8;  // 40 rows of 8 bytes; 100 bytes are 12 rows and a half
+  const std::string cut = test::pcx_header(wide) + std::string(100, '\x11');
+  test::TempDir dir;
+  test::write_file(dir / "fax", test::dcx_file({pages()[0], cut, page(64, 300)}));
+  test::RunOptions piped;
+  piped.binary = MONOPS_PCXTOPS;
+  piped.argv0 = "pcxtops";
+  // Hexadecimal data both ways (a pipe cannot be measured for Group 4 data).
+  piped.args = {"7", "alice", "fax", "1", "monops-compress=no"};
+  piped.env.emplace_back("PPD", test::data_dir() + "/cups/generic-ps.ppd");
+  piped.stdin_data = test::read_file(dir / "fax");
+  const test::RunResult from_file = filter(dir / "fax", "monops-compress=no");
+  const test::RunResult from_pipe = test::run_monops(piped);
+  for (const test::RunResult* r : {&from_file, &from_pipe}) {
+    SCOPED_TRACE(r == &from_file ? "file" : "pipe");
+    EXPECT_EQ(r->status, 1);
+    EXPECT_NE(
+        r->err.find("ERROR: pcxtops: Unable to read row 13 of 40 from 'fax' (page 2 of 3).\n"),
+        std::string::npos)
+        << r->err;
+    EXPECT_EQ(r->err.find("INFO:"), std::string::npos) << r->err;
+    EXPECT_EQ(sheets(r->out).size(), 2u);
+    EXPECT_EQ(r->out.find("%%Trailer"), std::string::npos);
+  }
+  EXPECT_EQ(from_pipe.out, from_file.out);
+  test::write_file(dir / "page1", pages()[0]);
+  EXPECT_EQ(drawing(from_file.out, 1), drawing(filter(dir / "page1", "monops-compress=no").out, 1));
+}
+
 #define MONOPS_NEED_CUPSFILTER() \
   if (std::string(MONOPS_CUPSFILTER).empty()) GTEST_SKIP() << "cupsfilter not installed"
 

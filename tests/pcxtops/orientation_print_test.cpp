@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "cups_sandbox.hpp"
+#include "dcx_builder.hpp"
+#include "files.hpp"
+#include "process.hpp"
 #include "pwg_raster.hpp"
 #include "render_check.hpp"
 #include "tools.hpp"
@@ -115,6 +118,154 @@ TEST(TurnedJobs, LandOnTheTurnedPageTheRightWayRound) {
       EXPECT_EQ(page->width, std::lround(c.page_width * dpi / 72));
       EXPECT_EQ(page->height, std::lround(c.page_length * dpi / 72));
       EXPECT_EQ(check_placement(*page, dpi, c.want), "");
+    }
+  }
+}
+
+// The box a job declares for each of its pages, in order: the page's %%PageBoundingBox, or
+// else the document's %%BoundingBox (from the trailer when the header says "(atend)").
+std::vector<std::string> declared_boxes(const std::string& job) {
+  std::string document;
+  for (std::size_t at = job.find("%%BoundingBox: "); at != std::string::npos;
+       at = job.find("%%BoundingBox: ", at + 1)) {
+    const std::string box = job.substr(at + 15, job.find('\n', at) - at - 15);
+    if (box != "(atend)") document = box;
+  }
+  std::vector<std::string> boxes;
+  for (std::size_t at = job.find("\n%%Page: "); at != std::string::npos;
+       at = job.find("\n%%Page: ", at + 1)) {
+    const std::size_t next = job.find("\n%%Page: ", at + 1);
+    const std::size_t own = job.find("\n%%PageBoundingBox: ", at);
+    if (own != std::string::npos && (next == std::string::npos || own < next)) {
+      boxes.push_back(job.substr(own + 20, job.find('\n', own + 1) - own - 20));
+    } else {
+      boxes.push_back(document);
+    }
+  }
+  return boxes;
+}
+
+// Where a raster page's black pixels lie, in points from its lower left corner.
+std::optional<render::InkBox> ink_of(const RasterPage& page) {
+  const render::Bitmap& b = page.bitmap;
+  int left = b.width, right = -1, top = b.height, bottom = -1;
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      if (b.at(x, y) == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return std::nullopt;
+  const double x_points = 72.0 / page.xdpi, y_points = 72.0 / page.ydpi;
+  return render::InkBox{left * x_points, (b.height - 1 - bottom) * y_points,
+                        (right + 1) * x_points, (b.height - top) * y_points};
+}
+
+// Every page of a turned job of several pages, and every copy of a turned page, is turned
+// alike: Ghostscript draws each one in the box that the job turning itself declares for it
+// (on the page's own axes), whether pstops turns the pages, or the job does (cupsfilter to
+// plain PostScript, or the filter run with no chain after it), or pdftopdf does on the way to
+// a raster printer. A page that leaves its turn behind turns the next one again.
+TEST(TurnedJobs, EveryPageAndEveryCopyTurnedAlike) {
+  if (std::string(MONOPS_CUPSFILTER).empty() || !render::tools()) {
+    GTEST_SKIP() << "cupsfilter, or the drawing tools, not installed";
+  }
+  const std::string picture = turned_picture_pcx();
+  const std::string five = test::dcx_file(std::vector<std::string>(5, picture));
+  struct Case {
+    const char* name;
+    const std::string* file;
+    std::vector<std::string> options;
+    std::size_t copies;
+    std::size_t pages;  // the file's
+  };
+  const Case kCases[] = {
+      {"five_pages_landscape", &five, {"landscape", "position=top-left"}, 1, 5},
+      {"five_pages_orientation_4", &five, {"orientation-requested=4"}, 1, 5},
+      {"five_pages_orientation_5", &five, {"orientation-requested=5", "position=bottom"}, 1, 5},
+      {"five_pages_orientation_6", &five, {"orientation-requested=6", "position=right"}, 1, 5},
+      {"three_collated_copies_landscape", &picture, {"landscape", "collate=true"}, 3, 1},
+  };
+  enum class Turner { kFilterAlone, kPlainPostScript, kPstops, kPdftopdf };
+  const std::pair<Turner, const char*> kTurners[] = {
+      {Turner::kFilterAlone, "the filter alone, no FINAL_CONTENT_TYPE: the job turns them"},
+      {Turner::kPlainPostScript, "cupsfilter to plain PostScript: the job turns them"},
+      {Turner::kPstops, "pstops turns the pages"},
+      // The job asks Ghostscript for the turned page's size before each page's saved state,
+      // which would take the request back, and the page with it.
+      {Turner::kPdftopdf, "a driverless raster printer: pdftopdf turns them"},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> want;  // the box of each sheet, as the job turning itself says
+    for (const auto& route : kTurners) {
+      const Turner turner = route.first;
+      SCOPED_TRACE(std::string(c.name) + ": " + route.second);
+      // Each run on its own, so that a failure stops only its own checks.
+      [&] {
+        CupsTree tree;
+        test::write_file(tree.path("input"), *c.file);
+        test::RunResult r;
+        if (turner == Turner::kFilterAlone) {
+          std::string options;
+          for (const std::string& o : c.options) options += (options.empty() ? "" : " ") + o;
+          test::RunOptions o;
+          o.binary = MONOPS_PCXTOPS;
+          o.argv0 = "pcxtops";
+          o.args = {"1", "user", "title", std::to_string(c.copies), options, tree.path("input")};
+          o.env.emplace_back("PPD", test::data_dir() + "/cups/generic-ps.ppd");
+          r = test::run_monops(o);
+        } else if (turner == Turner::kPdftopdf) {
+          r = tree.cupsfilter("input", c.options, "image/pwg-raster",
+                              {"-n", std::to_string(c.copies)}, "generic-pwg.ppd");
+        } else {
+          r = tree.cupsfilter("input", c.options,
+                              turner == Turner::kPstops ? "application/vnd.cups-postscript"
+                                                        : "application/postscript",
+                              {"-n", std::to_string(c.copies)});
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(turner == Turner::kPstops     ? "by pstops"
+                             : turner == Turner::kPdftopdf ? "by pdftopdf"
+                                                           : "by the job"),
+                  std::string::npos)
+            << r.err;
+        // pstops and pdftopdf make the copies; the filter writes each page once.
+        const bool copied = turner == Turner::kPstops || turner == Turner::kPdftopdf;
+        const std::size_t sheets = copied ? c.pages * c.copies : c.pages;
+        if (turner == Turner::kFilterAlone) {
+          // The box the job declares for every page (a one-page job's is the document's).
+          want = declared_boxes(r.out);
+          ASSERT_EQ(want.size(), c.pages) << r.out.substr(0, 4000);
+          for (const std::string& box : want) EXPECT_EQ(box, want[0]);
+          for (std::size_t n = 1; n < c.copies; ++n) want.push_back(want[0]);
+        } else if (turner == Turner::kPlainPostScript) {
+          EXPECT_EQ(declared_boxes(r.out),
+                    std::vector<std::string>(want.begin(), want.end() - static_cast<std::ptrdiff_t>(
+                                                                            want.size() - sheets)));
+        }
+        std::string error;
+        std::optional<std::vector<std::optional<render::InkBox>>> drawn;
+        if (turner == Turner::kPdftopdf) {
+          const auto raster = read_pwg_raster(r.out, error);
+          ASSERT_TRUE(raster) << error;
+          drawn.emplace();
+          for (const RasterPage& page : *raster) drawn->push_back(ink_of(page));
+        } else {
+          test::write_file(tree.path("job.ps"), r.out);
+          drawn = render::measure_pages(tree.path(""), "job.ps", 612, 792, error);
+        }
+        ASSERT_TRUE(drawn) << error;
+        ASSERT_EQ(drawn->size(), sheets);
+        for (std::size_t n = 0; n < sheets; ++n) {
+          SCOPED_TRACE("sheet " + std::to_string(n + 1));
+          if ((*drawn)[n]) {
+            EXPECT_EQ(enclosing_points(*(*drawn)[n]), want[n]);
+          } else {
+            ADD_FAILURE() << "nothing drawn";
+          }
+        }
+      }();
     }
   }
 }

@@ -63,6 +63,7 @@ TEST(Place, TurnedPagesByWhoTurnsThem) {
   EXPECT_EQ(pstops.layout->x, "243.000000");
   EXPECT_EQ(pstops.layout->y, "207.000000");
   EXPECT_EQ(pstops.layout->setup, "");
+  EXPECT_EQ(pstops.layout->turn, "");
   EXPECT_EQ(pstops.layout->box, kOnTurned);
   EXPECT_NE(pstops.debug.back().find(", turned 90 degrees by pstops, drawn over 243.000000 "),
             std::string::npos)
@@ -71,20 +72,23 @@ TEST(Place, TurnedPagesByWhoTurnsThem) {
   const Placement pdftopdf = place(s, image, Turner::kPdftopdf);
   ASSERT_TRUE(pdftopdf.layout) << pdftopdf.error;
   EXPECT_EQ(pdftopdf.layout->setup, "<< /PageSize [792.000000 612.000000] >> setpagedevice");
+  EXPECT_EQ(pdftopdf.layout->turn, "");
   EXPECT_EQ(pdftopdf.layout->box, kOnTurned);
 
   // Turned by the job itself: the box is on the page's own axes, 198 wide and 306 high.
   const Placement job = place(s, image, Turner::kJob);
   ASSERT_TRUE(job.layout) << job.error;
-  EXPECT_TRUE(job.layout->setup.ends_with(" translate 90 rotate")) << job.layout->setup;
+  EXPECT_EQ(job.layout->turn, "612.000000 0.000000 translate 90 rotate");
+  EXPECT_EQ(job.layout->setup, "") << "a turn, which the page's saved state takes back";
   const postscript::BoundingBox& box = job.layout->box;
   EXPECT_EQ(box.right - box.left, 198);
   EXPECT_EQ(box.top - box.bottom, 306);
   EXPECT_TRUE(box.left >= 0 && box.right <= 612 && box.bottom >= 0 && box.top <= 792);
 
-  // Upright jobs have no setup, whoever follows.
+  // Upright jobs have no setup and no turn, whoever follows.
   for (const Turner turner : {Turner::kJob, Turner::kPstops, Turner::kPdftopdf}) {
     EXPECT_EQ(place(letter(), image, turner).layout->setup, "");
+    EXPECT_EQ(place(letter(), image, turner).layout->turn, "");
   }
 }
 

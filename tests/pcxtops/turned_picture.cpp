@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pcx_builder.hpp"
@@ -77,6 +78,12 @@ std::string check_placement(const render::Bitmap& page, int dpi, const Placement
     }
   }
   return out;
+}
+
+std::string enclosing_points(const render::InkBox& ink) {
+  const auto down = [](double v) { return std::to_string(std::lround(std::floor(v + 0.25))); };
+  const auto up = [](double v) { return std::to_string(std::lround(std::ceil(v - 0.25))); };
+  return down(ink.left) + " " + down(ink.bottom) + " " + up(ink.right) + " " + up(ink.top);
 }
 
 }  // namespace monops::cupstest

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bitmap.hpp"
+#include "tools.hpp"
 
 namespace monops::cupstest {
 
@@ -28,5 +29,10 @@ struct Placement {
 // placement within a device pixel, and the block lies in the named corner and in no other.
 // Empty when the page passes.
 std::string check_placement(const render::Bitmap& page, int dpi, const Placement& want);
+
+// The whole points that enclose the ink Ghostscript's bbox device measured, as a job writes
+// its box: within a quarter of a point, a device pixel at the test printers' 300 dpi, to which
+// the edges are drawn.
+std::string enclosing_points(const render::InkBox& ink);
 
 }  // namespace monops::cupstest

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "files.hpp"
 
@@ -113,23 +114,17 @@ std::optional<std::vector<Bitmap>> render(const std::string& dir, const std::vec
   return out;
 }
 
-std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string& dir,
-                                                             const std::vector<BoxJob>& jobs,
-                                                             std::string& error) {
-  std::vector<std::string> args = {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox"};
-  for (const BoxJob& j : jobs) {
-    args.insert(args.end(), {"-c",
-                             "<< /PageSize [" + std::to_string(j.width) + " " +
-                                 std::to_string(j.height) + "] >> setpagedevice " +
-                                 std::to_string(j.dx) + " " + std::to_string(j.dy) + " translate",
-                             "-f", j.job});
-  }
-  const test::RunResult r = run_program(tools()->gs, args, dir);
+namespace {
+
+// The bbox device's boxes, two lines a page on standard error; only the HiRes ones are read.
+// Page n is shifted back by `shift(n)`.
+template <typename Shift>
+std::optional<std::vector<std::optional<InkBox>>> read_boxes(const test::RunResult& r,
+                                                            Shift shift, std::string& error) {
   if (r.status != 0) {
     error = "gs status " + std::to_string(r.status) + ": " + r.out + r.err;
     return std::nullopt;
   }
-  // The device writes two lines a page on standard error; only the HiRes ones are read.
   std::vector<std::optional<InkBox>> boxes;
   std::size_t at = 0;
   const std::string tag = "%%HiResBoundingBox: ";
@@ -141,8 +136,7 @@ std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string&
       error = "unreadable bbox output: " + r.err;
       return std::nullopt;
     }
-    const BoxJob& j = jobs[std::min(boxes.size(), jobs.size() - 1)];
-    const auto dx = static_cast<double>(j.dx), dy = static_cast<double>(j.dy);
+    const auto [dx, dy] = shift(boxes.size());
     const bool empty = b.left == 0 && b.bottom == 0 && b.right == 0 && b.top == 0;
     if (empty) {
       boxes.emplace_back();
@@ -150,12 +144,46 @@ std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string&
       boxes.push_back(InkBox{b.left - dx, b.bottom - dy, b.right - dx, b.top - dy});
     }
   }
-  if (boxes.size() != jobs.size()) {
-    error = "gs measured " + std::to_string(boxes.size()) + " pages for " +
-            std::to_string(jobs.size()) + " jobs: " + r.err;
+  return boxes;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string& dir,
+                                                             const std::vector<BoxJob>& jobs,
+                                                             std::string& error) {
+  std::vector<std::string> args = {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox"};
+  for (const BoxJob& j : jobs) {
+    args.insert(args.end(), {"-c",
+                             "<< /PageSize [" + std::to_string(j.width) + " " +
+                                 std::to_string(j.height) + "] >> setpagedevice " +
+                                 std::to_string(j.dx) + " " + std::to_string(j.dy) + " translate",
+                             "-f", j.job});
+  }
+  const auto shift = [&](std::size_t n) {
+    const BoxJob& j = jobs[std::min(n, jobs.size() - 1)];
+    return std::pair{static_cast<double>(j.dx), static_cast<double>(j.dy)};
+  };
+  auto boxes = read_boxes(run_program(tools()->gs, args, dir), shift, error);
+  if (!boxes) return std::nullopt;
+  if (boxes->size() != jobs.size()) {
+    error = "gs measured " + std::to_string(boxes->size()) + " pages for " +
+            std::to_string(jobs.size()) + " jobs";
     return std::nullopt;
   }
   return boxes;
+}
+
+std::optional<std::vector<std::optional<InkBox>>> measure_pages(const std::string& dir,
+                                                               const std::string& job,
+                                                               long width, long height,
+                                                               std::string& error) {
+  const std::vector<std::string> args = {
+      "-q",        "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", "-dFIXEDMEDIA",
+      "-dDEVICEWIDTHPOINTS=" + std::to_string(width),
+      "-dDEVICEHEIGHTPOINTS=" + std::to_string(height), job};
+  return read_boxes(run_program(tools()->gs, args, dir),
+                    [](std::size_t) { return std::pair{0.0, 0.0}; }, error);
 }
 
 std::optional<Bitmap> render_fixed(const std::string& dir, const Page& page, std::string& error) {

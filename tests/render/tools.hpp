@@ -75,6 +75,14 @@ std::optional<std::vector<std::optional<InkBox>>> measure_ink(const std::string&
                                                              const std::vector<BoxJob>& jobs,
                                                              std::string& error);
 
+// Measures every page of one job, drawn on pages of `width` x `height` points, in one
+// Ghostscript run in `dir`: one entry per page the job shows, in order (none for a page with
+// no ink), or none and the reason in `error`.
+std::optional<std::vector<std::optional<InkBox>>> measure_pages(const std::string& dir,
+                                                               const std::string& job,
+                                                               long width, long height,
+                                                               std::string& error);
+
 // A job that asks for its own page size and resolution (one made for a printer), drawn alone at
 // the page's size and resolution all the same (-dFIXEDMEDIA -dFIXEDRESOLUTION).
 std::optional<Bitmap> render_fixed(const std::string& dir, const Page& page, std::string& error);

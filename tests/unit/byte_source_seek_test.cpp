@@ -57,6 +57,79 @@ void walk(ByteSource& in, bool seekable, std::uint64_t size) {
   EXPECT_FALSE(in.failed());
 }
 
+// The same walk with the input ended early: reads, peeks and seeks stop at the limit, which
+// is an end and no failure; moving it on or lifting it shows the bytes behind it, already
+// buffered or not. The source holds at least 300000 counting bytes.
+void bounded_walk(ByteSource& in, bool seekable) {
+  const auto value = [](std::uint64_t at) { return static_cast<int>(at % 256); };
+  in.set_limit(100000);
+  ASSERT_TRUE(in.seek(1000));
+  EXPECT_EQ(in.next(), value(1000));
+  std::vector<std::uint8_t> out(200000);
+  EXPECT_EQ(in.read(out), 100000u - 1001u);
+  EXPECT_EQ(out[100000 - 1002], value(99999));
+  EXPECT_EQ(in.offset(), 100000u);
+  EXPECT_EQ(in.next(), -1);
+  EXPECT_FALSE(in.refill());
+  EXPECT_EQ(in.peek(4).size(), 0u);
+  EXPECT_TRUE(in.buffered().empty());
+  EXPECT_FALSE(in.seek(100001)) << "past the limit";
+  EXPECT_EQ(in.offset(), 100000u);
+  EXPECT_FALSE(in.failed()) << "the limit is an end, not a failure";
+
+  in.set_limit(150000);
+  EXPECT_EQ(in.next(), value(100000));
+  EXPECT_EQ(in.peek(2).size(), 2u);
+  if (seekable) {
+    ASSERT_TRUE(in.seek(50)) << "back, within the limit";
+    EXPECT_EQ(in.next(), value(50));
+    ASSERT_TRUE(in.seek(100001));
+  }
+  ASSERT_TRUE(in.seek(149999));
+  EXPECT_EQ(in.next(), value(149999));
+  EXPECT_EQ(in.next(), -1);
+
+  in.set_limit(std::nullopt);
+  EXPECT_EQ(in.next(), value(150000));
+  ASSERT_TRUE(in.seek(250000));
+  EXPECT_EQ(in.next(), value(250000));
+  EXPECT_FALSE(in.failed());
+}
+
+TEST(ByteSourceLimit, EveryKindOfSource) {
+  const std::vector<std::uint8_t> bytes = counting(300000);
+  {
+    SCOPED_TRACE("memory whole");
+    ByteSource whole(bytes);
+    bounded_walk(whole, true);
+  }
+  for (const std::size_t block : {1u, 7u, 65536u}) {
+    SCOPED_TRACE("memory in blocks of " + std::to_string(block));
+    ByteSource blocks(bytes, block);
+    bounded_walk(blocks, false);
+  }
+  test::TempDir dir;
+  test::write_file(dir / "f", counting_text(bytes.size()));
+  {
+    SCOPED_TRACE("file");
+    const int fd = ::open((dir / "f").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ByteSource file(fd, CloseFd::kYes);
+    bounded_walk(file, true);
+  }
+  {
+    SCOPED_TRACE("a file read as it comes");
+    std::size_t handed = 0;
+    ByteSource function([&](std::span<std::uint8_t> buffer) -> std::ptrdiff_t {
+      const std::size_t n = std::min<std::size_t>({buffer.size(), 4096, bytes.size() - handed});
+      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(handed), n, buffer.begin());
+      handed += n;
+      return static_cast<std::ptrdiff_t>(n);
+    });
+    bounded_walk(function, false);
+  }
+}
+
 TEST(ByteSourceSeek, MemoryWholeAndInBlocks) {
   const std::vector<std::uint8_t> bytes = counting(300000);
   ByteSource whole(bytes);

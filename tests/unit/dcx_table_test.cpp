@@ -87,5 +87,50 @@ TEST(DcxTable, MagicNumberOnly) {
   }
 }
 
+// A page ends where the next page in the file begins, whatever the order of the table, or
+// at the end of the file; moving to a page ends the input there.
+TEST(DcxTable, PageEndsWhereTheNextOneInTheFileBegins) {
+  struct EndCase {
+    const char* name;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::optional<std::uint32_t>> ends;
+  };
+  const EndCase kCases[] = {
+      {"in_order", {100, 200, 300}, {200, 300, std::nullopt}},
+      {"reversed", {300, 200, 100}, {std::nullopt, 300, 200}},
+      {"mixed", {250, 100, 400, 180}, {400, 180, std::nullopt, 250}},
+      {"the_same_page_twice", {100, 100, 200}, {200, 200, std::nullopt}},
+      {"one_page", {100}, {std::nullopt}},
+  };
+  for (const EndCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DcxTable table;
+    table.offsets = c.offsets;
+    for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+      EXPECT_EQ(dcx_page_end(table, i), c.ends[i]) << "page " << i + 1;
+    }
+  }
+
+  // Page 1 of two, 200 bytes before page 2, reads up to page 2 only, from memory held whole
+  // and read as it comes.
+  const std::string file = test::dcx_table({16, 216}, 3) + std::string(200, 'a') +
+                           std::string(130, 'b');
+  const std::span<const std::uint8_t> bytes = test::bytes_of(file);
+  for (const std::size_t block : {std::size_t{0}, std::size_t{3}}) {
+    SCOPED_TRACE(block == 0 ? "whole" : "in blocks");
+    io::ByteSource in = block == 0 ? io::ByteSource(bytes) : io::ByteSource(bytes, block);
+    DcxTable table;
+    ASSERT_TRUE(read_dcx_table(in, table).ok());
+    ASSERT_TRUE(seek_dcx_page(in, table, 0).ok());
+    std::vector<std::uint8_t> page(1000);
+    EXPECT_EQ(in.read(page), 200u);
+    EXPECT_EQ(page[199], 'a');
+    EXPECT_FALSE(in.failed());
+    ASSERT_TRUE(seek_dcx_page(in, table, 1).ok());
+    EXPECT_EQ(in.read(page), 130u) << "the last page runs to the end of the file";
+    EXPECT_EQ(page[0], 'b');
+  }
+}
+
 }  // namespace
 }  // namespace monops::pcx

@@ -57,6 +57,7 @@ struct Job {
                       }};
 
   int language_level = 1;
+  std::string setup, turn;  // every page's
 
   // Writes pages of the given images, each with its rows.
   std::string write(const std::vector<pcx::Image>& pages, const BoundingBox& box, bool eoj) {
@@ -65,7 +66,8 @@ struct Job {
     EXPECT_TRUE(writer.begin_document(copier, document).ok());
     std::int64_t edge = 10;
     for (const pcx::Image& page : pages) {
-      const Placement placement{"72", "0", "0", "100", "100", "100", {0, 0, edge, edge}};
+      const Placement placement{
+          "72", "0", "0", "100", "100", "100", {0, 0, edge, edge}, setup, turn};
       writer.begin_page(page, placement);
       const std::vector<std::uint8_t> row(page.row_bytes);
       for (int r = 0; r < page.height; ++r) writer.row(row);
@@ -100,6 +102,39 @@ TEST(JobWriter, SeveralPagesGetTheirOwnComments) {
                 "%%Page: 2 2\n%%PageBoundingBox: 0 0 20 20\n" + definitions(16, 3) +
                 "<begin 16x3>\n<row 2>\n<row 2>\n<row 2>\n<finish>\n\nshowit\n"
                 "%%Trailer\n%%EOF\n");
+}
+
+// A print filter's additions come after the definitions: the page device's setup as it is,
+// then the turn after a save that showit restores (as mo_page), then scaleit.
+TEST(JobWriter, SetupThenTheTurnInsideThePagesSave) {
+  struct Case {
+    const char* name;
+    std::string setup, turn, want;
+  };
+  const std::string kBefore = definitions(8, 1);
+  const std::string kUpToScaleit = kBefore.substr(0, kBefore.size() - 8);
+  const Case kCases[] = {
+      {"setup", "<< /PageSize [792 612] >> setpagedevice", "",
+       "<< /PageSize [792 612] >> setpagedevice\n"},
+      {"turn", "", "612 0 translate 90 rotate", "/mo_page save def 612 0 translate 90 rotate\n"},
+      {"both", "S", "T", "S\n/mo_page save def T\n"},
+      {"neither", "", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Job job;
+    job.setup = c.setup;
+    job.turn = c.turn;
+    const std::string text = job.write({image(8, 1), image(8, 1)}, {0, 0, 20, 20}, false);
+    const std::string page =
+        kUpToScaleit + c.want + "scaleit\n<begin 8x1>\n<row 1>\n<finish>\n\nshowit\n";
+    EXPECT_NE(text.find("%%PageBoundingBox: 0 0 10 10\n" + page + "%%Page: 2 2\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("%%PageBoundingBox: 0 0 20 20\n" + page + "%%Trailer\n"),
+              std::string::npos)
+        << text;
+  }
 }
 
 // Data a Level 2 printer decodes: the prolog's language level is raised, its first such line

@@ -55,7 +55,7 @@ class ByteSource {
   // Fetches more bytes behind the unconsumed ones, which stay buffered (moved to the front of
   // the buffer), so that a reader needing two bytes together never has to take them from two
   // blocks. Keep fewer than kBufferSize unconsumed. False when no further byte arrived: the
-  // end of input, or a read error.
+  // end of input (or the limit), or a read error.
   [[nodiscard]] bool refill();
 
   // The next `n` bytes (n below kBufferSize), left unconsumed; fewer when the input ends first.
@@ -82,12 +82,21 @@ class ByteSource {
   // the input ends before `target` (the source then stands at its end) or when reading fails.
   [[nodiscard]] bool seek(std::uint64_t target);
 
+  // Ends the input at `end`, counted as offset() counts, until the limit is set again: no read,
+  // peek, refill or seek goes past it, and there the source reports the end of input (not a
+  // failure). Bytes already fetched past it stay buffered, hidden, for when the limit is lifted
+  // or moved on. `end` is not before offset(). None lifts the limit. Seeking and size() still
+  // count the whole input.
+  void set_limit(std::optional<std::uint64_t> end);
+
  private:
   // Stores up to `room` bytes at `at` from the descriptor or the read function: how many,
   // 0 at the end, -1 on a failure.
   std::ptrdiff_t fill(std::uint8_t* at, std::size_t room);
   // Blocks until the descriptor has data, an end or an error to report; false when it cannot.
   bool wait_readable() const;
+  // Hides the buffered bytes past the limit; shows the hidden ones that it no longer covers.
+  void apply_limit();
 
   int fd_ = -1;
   bool close_fd_ = false;
@@ -99,9 +108,13 @@ class ByteSource {
   const std::uint8_t* end_ = nullptr;
   bool at_end_ = false;
   bool failed_ = false;
-  // The bytes brought into the buffer since the source began, so that pos_ stands at
-  // fetched_ - (end_ - pos_). For memory, the bytes up to end_.
+  // The bytes brought into the buffer since the source began, up to end_, so that pos_ stands
+  // at fetched_ - (end_ - pos_). For memory, the bytes up to end_.
   std::uint64_t fetched_ = 0;
+  // Where the input ends for now (set_limit), and the bytes fetched past end_ and hidden
+  // because they lie past it: they follow end_ in the buffer (or in memory).
+  std::uint64_t limit_ = UINT64_MAX;
+  std::size_t hidden_ = 0;
   // For a descriptor: -1 until asked, then 1 for a regular file whose position moves, else 0;
   // and where the descriptor stood when the source was made.
   mutable int seekable_ = -1;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "monops/io/byte_source.hpp"
@@ -37,9 +38,16 @@ bool starts_dcx(io::ByteSource& in);
 // the offset.
 io::Status read_dcx_table(io::ByteSource& in, DcxTable& table);
 
-// Moves `in` to the header of page `index` (from 0): kDcxPageOverlap when input read as it
-// comes has already passed it, kShortHeader when the input ends before it. Page statuses carry
-// the page and the count.
+// Where page `index` (from 0) ends, from the start of the file: where the next page in the
+// file begins (the smallest offset in the table above its own), or none for the page that
+// runs to the end of the file.
+std::optional<std::uint32_t> dcx_page_end(const DcxTable& table, std::size_t index);
+
+// Moves `in` to the header of page `index` (from 0) and ends the input where the page ends
+// (dcx_page_end), so that a page whose header or rows run past it is cut short there, as at
+// the end of a file, and never reads the next page's bytes: kDcxPageOverlap when input read
+// as it comes has already passed it, kShortHeader when the input ends before it. Page statuses
+// carry the page and the count.
 io::Status seek_dcx_page(io::ByteSource& in, const DcxTable& table, std::size_t index);
 
 }  // namespace monops::pcx

@@ -19,12 +19,19 @@ struct BoundingBox {
 
 // The numbers the job's definitions give the prolog, as PostScript numbers written out
 // (scales in percent; the prolog divides them by 100), and the box that encloses the drawing.
-// `setup`, when not empty, is PostScript run before scaleit places the image (a print filter's
-// page turned for landscape, or the turned page's size); the command line's jobs have none.
+// What a print filter adds to a page (the command line's jobs have neither):
+// - `setup`, when not empty, is PostScript run before the page's state is saved: a request to
+//   the page device (the turned page's size), which a restore before showpage would take back,
+//   and the page drawn with it;
+// - `turn`, when not empty, moves the page's coordinates before scaleit places the image (the
+//   page turned for landscape). It runs inside the page's saved state, which showit restores
+//   before the page is shown, so that every page starts from the coordinates the one before it
+//   found.
 struct Placement {
   std::string res, x, y, scx, scy, scg;
   BoundingBox box;
   std::string setup = {};
+  std::string turn = {};
 };
 
 // An image laid out by numbers: drawn for a printer of `res` dots per inch (0 draws at 72),

@@ -50,7 +50,9 @@ class JobWriter {
   // after a failure).
   io::Status begin_document(PrologCopier& prolog, const DocumentInfo& document);
   // The next page's comments, the definitions for `image` placed by `placement`, and the
-  // placement's setup if it has one.
+  // placement's setup and turn if it has them. A turn is written after a save kept as
+  // mo_page, which the prolog's showit restores once the page's own state (scaleit's) is
+  // restored, before showpage: every page leaves the graphics state as it found it.
   void begin_page(const pcx::Image& image, const Placement& placement);
   // The page's next row (row_bytes bytes of it, already read the way the job draws them).
   void row(std::span<const std::uint8_t> bytes) { encoder_->row(bytes); }
