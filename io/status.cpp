@@ -1,7 +1,6 @@
 #include "monops/io/status.hpp"
 
 #include <cassert>
-#include <cstring>
 #include <initializer_list>
 
 namespace monops::io {
@@ -33,9 +32,6 @@ std::string image_text(const Status& status, const MessageNames& names) {
     case StatusCode::kWriteFailed:
       if (names.output.empty()) return "Error writing standard output";
       return join({"Error writing output file ", names.output});
-    case StatusCode::kSpillFailed:
-      return join({"Unable to keep the compressed image data in a temporary file (TMPDIR): ",
-                   std::strerror(status.error), "."});
     case StatusCode::kShortHeader:
       return join({"Unable to read header for file '", names.input, "'."});
     case StatusCode::kNotMonochrome:
@@ -71,6 +67,9 @@ std::string image_text(const Status& status, const MessageNames& names) {
     case StatusCode::kDcxPageOverlap:
       return join({page_of(status, names), ", inside the page before it, which ends at byte ",
                    std::to_string(status.at), kReadAsItComes});
+    case StatusCode::kTempFileFailed:
+      return join({"Unable to write a temporary file for '", names.input,
+                   "' (in TMPDIR, else /tmp)."});
   }
   assert(false && "no message for a success");
   return {};

@@ -152,8 +152,7 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
     }
     if (!candidates->spill(1).keeping()) {
       choice.write = DataChoice::Write::kFail;
-      choice.status = {io::StatusCode::kSpillFailed};
-      choice.status.error = candidates->spill(1).error();
+      choice.status = {io::StatusCode::kTempFileFailed};
       return choice;
     }
     choice.write = DataChoice::Write::kCut;
@@ -196,8 +195,7 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
     return choice;
   }
   choice.write = DataChoice::Write::kFail;
-  choice.status = {io::StatusCode::kSpillFailed};
-  choice.status.error = candidates->spill(1).error();
+  choice.status = {io::StatusCode::kTempFileFailed};
   return choice;
 }
 

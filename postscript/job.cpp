@@ -33,8 +33,7 @@ io::Status PageJob::page(io::ByteSource& input, const pcx::Image& image,
   WriterSink sink(out_);
   codec::Ascii85Encoder text(sink, out_.line_end());
   if (!data.copy_to(text)) {
-    io::Status status{io::StatusCode::kSpillFailed};
-    status.error = data.error();
+    io::Status status{io::StatusCode::kTempFileFailed};
     return status;
   }
   // A page cut short has the text its data's encoder would have handed on by then (the

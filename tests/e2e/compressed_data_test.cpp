@@ -94,7 +94,7 @@ struct Runs {
 // data. Where it cannot be made there, both get run-length data, coded as the rows come (the
 // file read again): the same job whichever the input. Where it cannot grow (a full disk), the
 // file is read again for run-length data, and a pipe, which cannot be read again, fails with
-// the system's reason.
+// a message that says so.
 TEST(CompressedData, TheJobSurvivesASpillThatCannotBeWritten) {
   Runs runs;
   runs.ws.put("bands.pcx", bands(4000, 2000));
@@ -134,8 +134,8 @@ TEST(CompressedData, TheJobSurvivesASpillThatCannotBeWritten) {
     EXPECT_TRUE(full.out == fallback.out);
     const RunResult piped_full = runs.run(c.name, true, runs.tmp.path(), 20000);
     EXPECT_NE(piped_full.status, 0);
-    EXPECT_NE(piped_full.err.find("Unable to keep the compressed image data in a temporary "
-                                  "file (TMPDIR): File too large."),
+    EXPECT_NE(piped_full.err.find("Unable to write a temporary file for '-' (in TMPDIR, else "
+                                  "/tmp)."),
               std::string::npos)
         << piped_full.err;
   }

@@ -15,8 +15,6 @@ enum class StatusCode : std::uint8_t {
   // The byte sources and sinks.
   kInputCannotOpen,   // the input file could not be opened (or is a directory)
   kWriteFailed,       // the job's destination took fewer bytes than it was given
-  kSpillFailed,       // the temporary file holding coded image data could not be made,
-                      // written or read back (`error`: the system's error number)
   // The PCX header and its rows.
   kShortHeader,       // the input ended before the 128 header bytes
   kNotMonochrome,     // planes or bits per pixel other than 1
@@ -36,6 +34,8 @@ enum class StatusCode : std::uint8_t {
                       // before it (at `at`)
   kDcxPageOverlap,    // on input read as it comes, a page starts before `at`, where the page
                       // before it ended
+  // Data kept for later while a page is written.
+  kTempFileFailed,    // a temporary file could not be made, written or read back
 };
 
 struct [[nodiscard]] Status {
@@ -53,8 +53,6 @@ struct [[nodiscard]] Status {
   // kDcxPage...: where the page starts, and the byte it is compared with.
   std::uint32_t offset = 0;
   std::uint64_t at = 0;
-  // kSpillFailed: the error number (errno).
-  std::int32_t error = 0;
 
   bool ok() const { return code == StatusCode::kOk; }
 };

@@ -68,7 +68,7 @@ class PageJob {
     return writer_.begin_document(prolog, document);
   }
   // One whole page of `image`, whose header `input` has just been read: write_rows' statuses
-  // (the page is then left unfinished), or kSpillFailed. With settings.compress, the page's
+  // (the page is then left unfinished), or kTempFileFailed. With settings.compress, the page's
   // data are the smallest of Group 4, run-length and hexadecimal data.
   io::Status page(io::ByteSource& input, const pcx::Image& image, const Placement& placement);
   // After the last page.
