@@ -8,10 +8,14 @@
 # (1728 x 2200 at 204 x 196 dpi, made with Ghostscript and GraphicsMagick) made a PDF document
 # by monops --pdf and by img2pdf.
 #
-#   bench/compare.sh [--quick] [MONOPS_BINARY]
+#   bench/compare.sh [--quick] [--base OLD_MONOPS_BINARY] [MONOPS_BINARY]
 #
 # MONOPS_BINARY defaults to build/release/cli/monops, which is built with the release preset
-# when it is missing. The inputs are made once in bench/inputs/ and reused; the jobs written
+# when it is missing. --base adds another build's monops (and the pcxtops beside it), timed in
+# the same hyperfine runs as base-*, so that a change is measured against its predecessor
+# under the same load. The filter's own job is timed with the Level 1 PPD (filter-l1,
+# hexadecimal data) and the Level 3 one (filter-l2, compressed data), to standard output. The
+# inputs are made once in bench/inputs/ and reused; the jobs written
 # while measuring go to bench/inputs/out/ and are removed at the end.
 #
 # Every job monops writes is checked before anything is timed: its row count, the length of
@@ -27,13 +31,16 @@ set -euo pipefail
 
 quick=0
 monops=""
-for arg in "$@"; do
-  case "$arg" in
+base=""
+while (($#)); do
+  case "$1" in
     --quick) quick=1 ;;
-    -h | --help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    -*) echo "compare.sh: unknown option $arg" >&2; exit 2 ;;
-    *) monops="$arg" ;;
+    --base) base=${2:?compare.sh: --base needs a binary}; shift ;;
+    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "compare.sh: unknown option $1" >&2; exit 2 ;;
+    *) monops="$1" ;;
   esac
+  shift
 done
 
 cd "$(dirname "$0")/.."
@@ -47,6 +54,10 @@ if [[ -z "$monops" ]]; then
 fi
 monops=$(cd "$(dirname "$monops")" && pwd)/$(basename "$monops")
 [[ -x "$monops" ]] || { echo "compare.sh: no monops binary at $monops" >&2; exit 2; }
+if [[ -n "$base" ]]; then
+  base=$(cd "$(dirname "$base")" && pwd)/$(basename "$base")
+  [[ -x "$base" ]] || { echo "compare.sh: no monops binary at $base" >&2; exit 2; }
+fi
 
 for tool in gs hyperfine pcxtoppm pamcut ppmtopgm pgmtopbm pnminvert pnmtops pamtotiff gm \
             basenc qpdf img2pdf /usr/bin/time; do
@@ -223,7 +234,13 @@ table=$out/table
 : >"$table"
 declare -A cmd
 tools=(monops monops-g4 monops-pdf netpbm g4tiff gm cat)
-((chain)) && tools+=(chain-hex chain-g4)
+((chain)) && tools+=(chain-hex chain-g4 filter-l1 filter-l2)
+if [[ -n "$base" ]]; then
+  tools+=(base-monops base-monops-g4)
+  base_pcxtops=$(dirname "$base")/../pcxtops/pcxtops
+  ((chain)) && [[ -x $base_pcxtops ]] && tools+=(base-chain-hex base-chain-g4 base-filter-l2)
+fi
+level1=$root/tests/data/cups/generic-ps-level1.ppd
 for page in "${pages[@]}"; do
   name=${page%% *}
   in=$inputs/$name.pcx
@@ -240,7 +257,19 @@ for page in "${pages[@]}"; do
     [chain-g4]="$filter '' $in | '$pstops' 1 user title 1 '' > $out/chain-g4.ps"
     [gm]="gm convert $in $out/gm.ps"
     [cat]="cat $out/job.ps > $out/cat.ps"
+    [filter-l1]="PPD='$level1' $filter '' $in > $out/filter-l1.ps"
+    [filter-l2]="$filter '' $in > $out/filter-l2.ps"
   )
+  if [[ -n "$base" ]]; then
+    bfilter="'${base_pcxtops:-}' 1 user title 1"
+    cmd+=(
+      [base-monops]="'$base' -o$out/base-monops.ps $in"
+      [base-monops-g4]="'$base' --compress -o$out/base-monops-g4.ps $in"
+      [base-chain-hex]="$bfilter monops-compress=no $in | '$pstops' 1 user title 1 '' > $out/base-chain-hex.ps"
+      [base-chain-g4]="$bfilter '' $in | '$pstops' 1 user title 1 '' > $out/base-chain-g4.ps"
+      [base-filter-l2]="$bfilter '' $in > $out/base-filter-l2.ps"
+    )
+  fi
   # Every run writes a new file: the output of the run before is removed first, untimed, so
   # that no run pays for truncating its predecessor's pages while they are still being written.
   args=()
@@ -255,7 +284,7 @@ for page in "${pages[@]}"; do
   hyperfine "${runs[@]}" --style none --export-csv "$out/$name.csv" "${args[@]}" >/dev/null
   for t in "${page_tools[@]}"; do
     # monops on its own; for a pipeline, the peak of its largest process.
-    if [[ $t == monops* ]]; then
+    if [[ $t == monops* || $t == base-monops* ]]; then
       rss=$(peak_rss_kb sh -c "exec ${cmd[$t]}")
     else
       rss=$(peak_rss_kb sh -c "${cmd[$t]}")
@@ -347,17 +376,25 @@ fi
 
 ((quick)) && exit 0
 
-# The targets: on the 1200 dpi page and the poster, at most 1/20 of netpbm's time and 2.5
-# times the copy's; peak memory at most 4 MB on every page, within 0.5 MB across them. The
-# compressed job of the 1200 dpi page in at most 1.5 times the plain job's time, and the chain
-# with it at least 1.5 times faster than with hexadecimal data. The document of the 1200 dpi
-# page in at most 1.3 times the plain job's time, of every page at most 1.05 times libtiff's
-# Group 4 TIFF and 2 KB, of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's
-# time. The 300 dpi page through cupsfilter to the raster printer at least 1.7 times faster
-# through pcxtopdf than through pcxtops and gstopdf.
+# The targets: on the 1200 dpi page and the poster, at most 1/20 of netpbm's time, 2.5 times
+# the copy's and (the plain job) 1.2 times the copy's, and the compressed job at most 1.3 (the
+# 1200 dpi page) and 1.5 (the poster) times the plain job's time; peak memory at most 4 MB on
+# every page, the plain job's within 0.5 MB across them. On the 1200 dpi page the filter's
+# Level 2 job at most 1.5 times its Level 1 job, and the chain with compressed data at least 1.5
+# times faster than with hexadecimal data. The document of the 1200 dpi page in at most 1.3
+# times the plain job's time, of every page at most 1.05 times libtiff's Group 4 TIFF and 2 KB,
+# of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's time. The 300 dpi page
+# through cupsfilter to the raster printer at least 1.7 times faster through pcxtopdf than
+# through pcxtops and gstopdf.
 awk '
   { t[$1 " " $2] = $3; sz[$1 " " $2] = $7; mem[$1 " " $2] = $6 }
   $2 == "monops" { if (!lo || $6 < lo) lo = $6; if ($6 > hi) hi = $6 }
+  $2 == "monops-g4" { if ($6 > hi) hi = $6 }
+  function check(what, value, limit,   ok) {
+    ok = value <= limit
+    printf "%s: %.4f s, at most %.4f s %s\n", what, value, limit, ok ? "ok" : "MISSED"
+    if (!ok) fail = 1
+  }
   END {
     fail = 0
     n = split("page1200 poster", big, " ")
@@ -365,16 +402,10 @@ awk '
       p = big[i]
       if (!((p " monops") in t)) continue
       m = t[p " monops"]
-      ok1 = m <= t[p " netpbm"] / 20; ok2 = m <= 2.5 * t[p " cat"]
-      printf "%s: monops %.4f s, netpbm / 20 = %.4f s %s, 2.5 x cat = %.4f s %s\n", p, m,
-        t[p " netpbm"] / 20, ok1 ? "ok" : "MISSED", 2.5 * t[p " cat"], ok2 ? "ok" : "MISSED"
-      if (!ok1 || !ok2) fail = 1
-    }
-    if ("page1200 monops-g4" in t) {
-      g = t["page1200 monops-g4"]; ok5 = g <= 1.5 * t["page1200 monops"]
-      printf "page1200: monops --compress %.4f s, 1.5 x monops = %.4f s %s\n", g,
-        1.5 * t["page1200 monops"], ok5 ? "ok" : "MISSED"
-      if (!ok5) fail = 1
+      check(p " monops against netpbm / 20", m, t[p " netpbm"] / 20)
+      check(p " monops against 1.2 x cat", m, 1.2 * t[p " cat"])
+      g = (p == "poster") ? 1.5 : 1.3
+      check(p " monops --compress against " g " x monops", t[p " monops-g4"], g * m)
     }
     if ("page300 cups-pdf" in t) {
       p = t["page300 cups-pdf"]; ok7 = p <= t["page300 cups-ps"] / 1.7
@@ -383,10 +414,10 @@ awk '
       if (!ok7) fail = 1
     }
     if ("page1200 chain-g4" in t) {
-      c = t["page1200 chain-g4"]; ok6 = c <= t["page1200 chain-hex"] / 1.5
-      printf "page1200: pcxtops | pstops %.4f s compressed, hex / 1.5 = %.4f s %s\n", c,
-        t["page1200 chain-hex"] / 1.5, ok6 ? "ok" : "MISSED"
-      if (!ok6) fail = 1
+      check("page1200 filter-l2 against 1.5 x filter-l1", t["page1200 filter-l2"],
+            1.5 * t["page1200 filter-l1"])
+      check("page1200 chain-g4 against chain-hex / 1.5", t["page1200 chain-g4"],
+            t["page1200 chain-hex"] / 1.5)
     }
     if ("page1200 monops-pdf" in t) {
       d = t["page1200 monops-pdf"]; ok7 = d <= 1.3 * t["page1200 monops"]

@@ -1,5 +1,6 @@
 #include "codec/ascii85.hpp"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -17,6 +18,26 @@ void digits(std::uint32_t value, char* out) {
     out[i] = static_cast<char>('!' + value % 85);
     value /= 85;
   }
+}
+
+// The two digits of each value below 85 * 85, as characters.
+constexpr std::array<char, 2 * 85 * 85> kDigitPairs = [] {
+  std::array<char, 2 * 85 * 85> table{};
+  for (std::size_t i = 0; i < 85 * 85; ++i) {
+    table[2 * i] = static_cast<char>('!' + i / 85);
+    table[2 * i + 1] = static_cast<char>('!' + i % 85);
+  }
+  return table;
+}();
+
+// digits(), with two divisions where it takes four: the value's lowest two digits, the two
+// above them, and the one on top (below 83).
+void digits_by_pairs(std::uint32_t value, char* out) {
+  constexpr std::uint32_t kPair = 85 * 85;
+  const std::uint32_t high = value / kPair;
+  out[0] = static_cast<char>('!' + high / kPair);
+  std::memcpy(out + 1, &kDigitPairs[2 * (high % kPair)], 2);
+  std::memcpy(out + 3, &kDigitPairs[2 * (value % kPair)], 2);
 }
 
 }  // namespace
@@ -39,7 +60,24 @@ bool Ascii85Encoder::write(std::span<const char> bytes) {
     }
   }
   for (; n >= 4; p += 4, n -= 4) {
-    group(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+    const std::uint32_t value =
+        std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    // Most groups fall inside a line that has begun, with room in the buffer: written in
+    // place. The others (and every 'z' near a line's end) take the way that breaks lines.
+    if (column_ != 0 && column_ + 5 <= kLineLength && used_ + kGroupRoom <= kBufferSize) {
+      char* const out = buffer_.get() + used_;
+      if (value == 0) {
+        *out = 'z';
+        ++used_;
+        ++column_;
+      } else {
+        digits_by_pairs(value, out);
+        used_ += 5;
+        column_ += 5;
+      }
+      continue;
+    }
+    group(value);
   }
   for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
   return !failed_;
@@ -108,6 +146,74 @@ bool Ascii85Encoder::finish() {
 void Ascii85Encoder::flush() {
   if (used_ != 0 && !failed_ && !out_.write({buffer_.get(), used_})) failed_ = true;
   used_ = 0;
+}
+
+bool Ascii85Counter::write(std::span<const char> bytes) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t n = bytes.size();
+  while (held_count_ != 0 && n != 0) {
+    held_ = held_ << 8 | *p++;
+    --n;
+    if (++held_count_ == 4) {
+      group(held_);
+      held_ = 0;
+      held_count_ = 0;
+    }
+  }
+  for (; n >= 4; p += 4, n -= 4) {
+    const std::uint32_t value =
+        std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+    const std::size_t chars = value == 0 ? 1 : 5;
+    if (column_ != 0 && column_ + chars <= Ascii85Encoder::kLineLength) {
+      count_ += chars;
+      column_ += chars;
+      continue;
+    }
+    group(value);
+  }
+  for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
+  return true;
+}
+
+void Ascii85Counter::group(std::uint32_t value) {
+  if (value == 0) {
+    emit("z", 1);
+    return;
+  }
+  char text[5];
+  digits(value, text);
+  emit(text, 5);
+}
+
+void Ascii85Counter::emit(const char* chars, std::size_t n) {
+  if (column_ != 0 && column_ + n <= Ascii85Encoder::kLineLength) {
+    count_ += n;
+    column_ += n;
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (column_ == Ascii85Encoder::kLineLength) {
+      count_ += line_end_;
+      column_ = 0;
+    }
+    if (column_ == 0 && chars[i] == '%') {
+      ++count_;
+      ++column_;
+    }
+    ++count_;
+    ++column_;
+  }
+}
+
+std::uint64_t Ascii85Counter::finished_size() const {
+  Ascii85Counter end = *this;
+  if (end.held_count_ != 0) {
+    char text[5];
+    digits(end.held_ << (8 * (4 - end.held_count_)), text);
+    end.emit(text, end.held_count_ + 1);
+  }
+  if (end.column_ + 2 > Ascii85Encoder::kLineLength) end.count_ += end.line_end_;
+  return end.count_ + 2 + end.line_end_;
 }
 
 }  // namespace monops::codec

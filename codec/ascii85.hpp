@@ -53,4 +53,31 @@ class Ascii85Encoder final : public io::Sink {
   bool failed_ = false;
 };
 
+// The length of the text an Ascii85Encoder makes of the same bytes, counted without making
+// it: five characters a group ('z' one), the line ends, and the space before a line that
+// would start with '%' (the digits are worked out only for a group that meets a line's
+// start). Counting costs a fraction of encoding, so that data can be kept as bytes and
+// encoded only once chosen.
+class Ascii85Counter final : public io::Sink {
+ public:
+  explicit Ascii85Counter(std::string_view line_end = "\n") : line_end_(line_end.size()) {}
+
+  bool write(std::span<const char> bytes) override;
+  // The characters of the groups complete so far.
+  std::uint64_t size() const { return count_; }
+  // The length of the whole text, were the bytes so far all of them (what the encoder's
+  // finish() makes of them).
+  std::uint64_t finished_size() const;
+
+ private:
+  void group(std::uint32_t value);
+  void emit(const char* chars, std::size_t n);
+
+  std::size_t line_end_;
+  std::uint64_t count_ = 0;
+  std::uint32_t held_ = 0;
+  std::size_t held_count_ = 0;
+  std::size_t column_ = 0;
+};
+
 }  // namespace monops::codec

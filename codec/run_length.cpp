@@ -1,27 +1,108 @@
 #include "codec/run_length.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace monops::codec {
 
+namespace {
+
+// How many of the bytes from `p` to `end` equal `value`, before the first that does not: eight
+// compared at a time.
+std::size_t equal_prefix(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t value) {
+  const std::uint64_t pattern = 0x0101010101010101u * value;
+  const std::uint8_t* q = p;
+  for (; end - q >= 8; q += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, q, 8);
+    if (const std::uint64_t differ = word ^ pattern; differ != 0) {
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                 : std::countl_zero(differ);
+      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(bit / 8);
+    }
+  }
+  while (q != end && *q == value) ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
+// Where the first three equal bytes in a row start among the `n` bytes from `p`: n when
+// nowhere. Eight places are tried at a time: a byte of (w0 ^ w1) | (w1 ^ w2) is 0 where the
+// byte and the two after it are equal, and the lowest such byte is found exactly.
+std::size_t triple_start(const std::uint8_t* p, std::size_t n) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    for (; n - i >= 10; i += 8) {
+      std::uint64_t w0, w1, w2;
+      std::memcpy(&w0, p + i, 8);
+      std::memcpy(&w1, p + i + 1, 8);
+      std::memcpy(&w2, p + i + 2, 8);
+      const std::uint64_t z = (w0 ^ w1) | (w1 ^ w2);
+      if (const std::uint64_t zero = (z - kOnes) & ~z & kHighs; zero != 0) {
+        return i + static_cast<std::size_t>(std::countr_zero(zero) / 8);
+      }
+    }
+  }
+  for (; n - i >= 3; ++i) {
+    if (p[i] == p[i + 1] && p[i + 1] == p[i + 2]) return i;
+  }
+  return n;
+}
+
+}  // namespace
+
 // The pending equal bytes: three or more are a run of their own; fewer join the literal block.
-// Invariant between calls: run_count_ >= 1 once any byte has come, and the literal block never
-// holds kMaxBlock bytes (a full one is written at once).
+// Invariant between calls: run_count_ >= 1 once any byte has come (0 right after a run of
+// kMaxBlock), and the literal block never holds kMaxBlock bytes (a full one is written at
+// once). A stretch of bytes equal to the pending ones is taken whole: each kMaxBlock of the
+// count is a run as it completes, and the rest stays pending. Between stretches of three or
+// more, every byte is literal: they are found first, and copied in one piece; the last one or
+// two bytes stay pending, as the next call may make them a run.
 bool RunLengthEncoder::write(std::span<const char> bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    if (run_count_ != 0 && byte == run_byte_) {
-      if (++run_count_ == kMaxBlock) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const std::uint8_t* const end = p + bytes.size();
+  while (p != end) {
+    if (run_count_ != 0 && *p == run_byte_) {
+      const std::size_t same = equal_prefix(p, end, run_byte_);
+      p += same;
+      std::size_t count = run_count_ + same;
+      for (; count >= kMaxBlock; count -= kMaxBlock) {
+        run_count_ = kMaxBlock;
         put_literal();
         put_run();
       }
+      run_count_ = count;
       continue;
     }
     put_pending();
-    run_byte_ = byte;
+    const std::size_t n = static_cast<std::size_t>(end - p);
+    const std::size_t literal = triple_start(p, n);
+    if (literal == n) {
+      const std::size_t pending = n >= 2 && p[n - 1] == p[n - 2] ? 2 : 1;
+      put_literals(p, n - pending);
+      run_byte_ = p[n - 1];
+      run_count_ = pending;
+      return !failed_;
+    }
+    put_literals(p, literal);
+    p += literal;
+    run_byte_ = *p++;
     run_count_ = 1;
   }
   return !failed_;
+}
+
+void RunLengthEncoder::put_literals(const std::uint8_t* bytes, std::size_t n) {
+  while (n != 0) {
+    const std::size_t k = std::min(n, kMaxBlock - literal_count_);
+    std::memcpy(literal_ + literal_count_, bytes, k);
+    literal_count_ += k;
+    bytes += k;
+    n -= k;
+    if (literal_count_ == kMaxBlock) put_literal();
+  }
 }
 
 void RunLengthEncoder::put_pending() {

@@ -32,6 +32,8 @@ class RunLengthEncoder final : public io::Sink {
   // The pending equal bytes: a run of their own when three or more, else into the literal.
   void put_pending();
   void put_literal();
+  // Adds `n` bytes to the literal block, writing it each time it is full.
+  void put_literals(const std::uint8_t* bytes, std::size_t n);
   void put_run();
   void put(const std::uint8_t* bytes, std::size_t n);
   void flush();

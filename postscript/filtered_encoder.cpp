@@ -1,6 +1,5 @@
 #include "postscript/filtered_encoder.hpp"
 
-#include <algorithm>
 #include <cassert>
 
 namespace monops::postscript {
@@ -68,28 +67,11 @@ void CompressedRowEncoder::finish() {
   data_.reset();
 }
 
-void BlockText::append(std::span<const char> bytes) {
-  while (!bytes.empty()) {
-    if (blocks.empty() || blocks.back().size() == kBlockSize) {
-      blocks.emplace_back();
-      blocks.back().reserve(kBlockSize);
-    }
-    std::string& block = blocks.back();
-    const std::size_t n = std::min(bytes.size(), kBlockSize - block.size());
-    block.append(bytes.data(), n);
-    bytes = bytes.subspan(n);
-  }
-}
-
-void EncodedDataWriter::finish() {
-  for (const std::string& block : text_.blocks) out_.put_untranslated(block);
-}
-
-void EncodedDataWriter::begin(std::uint16_t width, std::uint16_t height) {
+void CodedDataWriter::begin(std::uint16_t width, std::uint16_t height) {
   out_.put_untranslated(drawing_code(compression_, width, height, out_.line_end()));
 }
 
-void EncodedDataWriter::row(std::span<const std::uint8_t>) {
+void CodedDataWriter::row(std::span<const std::uint8_t>) {
   assert(false && "the data was coded beforehand");
 }
 

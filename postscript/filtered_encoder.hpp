@@ -11,8 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "monops/io/text_writer.hpp"
 #include "monops/postscript/row_encoder.hpp"
@@ -79,30 +77,20 @@ class CompressedRowEncoder final : public RowEncoder {
   std::optional<CompressedData> data_;
 };
 
-// Text kept in blocks, so that it never holds much more memory than its length (a string that
-// grows by doubling can hold twice as much).
-struct BlockText {
-  static constexpr std::size_t kBlockSize = 64 * 1024;
-  std::vector<std::string> blocks;
-
-  void append(std::span<const char> bytes);
-  void clear() { blocks = {}; }
-};
-
-// The drawing code and data coded beforehand (`text`, which it keeps): it takes no rows.
-class EncodedDataWriter final : public RowEncoder {
+// The drawing code alone: the data, coded beforehand, are written after it by whoever holds
+// them. It takes no rows.
+class CodedDataWriter final : public RowEncoder {
  public:
-  EncodedDataWriter(io::TextWriter& out, Compression compression, BlockText text)
-      : out_(out), compression_(compression), text_(std::move(text)) {}
+  CodedDataWriter(io::TextWriter& out, Compression compression)
+      : out_(out), compression_(compression) {}
 
   void begin(std::uint16_t width, std::uint16_t height) override;
   void row(std::span<const std::uint8_t> bytes) override;
-  void finish() override;
+  void finish() override {}
 
  private:
   io::TextWriter& out_;
   Compression compression_;
-  BlockText text_;
 };
 
 }  // namespace monops::postscript

@@ -143,5 +143,38 @@ TEST(Ascii85Encoder, ReportsAFailedWriteAndStopsWriting) {
   EXPECT_EQ(sink.writes, 1);
 }
 
+// The counter says the encoder's length without making the text: after every piece (the
+// groups complete so far, and the whole text were the data to end there), whatever the data
+// (zeros, lines that would start with '%'), the line end and the pieces.
+TEST(Ascii85Counter, CountsWhatTheEncoderWrites) {
+  const std::string kData[] = {
+      "",
+      "a",
+      random_bytes(1, 1),
+      random_bytes(3000, 2),
+      random_bytes(3001, 3, 50),
+      random_bytes(2999, 4, 95),
+      percent_groups(200),
+      percent_groups(50) + "\x17" + percent_groups(50),
+      std::string(4000, '\0'),
+  };
+  for (const std::string& data : kData) {
+    for (const std::string_view line_end : {std::string_view("\n"), std::string_view("\r\n")}) {
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE(std::to_string(data.size()) + " bytes, pieces of " + std::to_string(piece));
+        codec::Ascii85Counter counter(line_end);
+        for (std::size_t at = 0; at < data.size(); at += piece) {
+          const std::size_t n = std::min(piece, data.size() - at);
+          ASSERT_TRUE(counter.write({data.data() + at, n}));
+          const std::string text = encode(data.substr(0, at + n), line_end);
+          ASSERT_EQ(counter.finished_size(), text.size());
+          ASSERT_LE(counter.size(), text.size());
+        }
+        EXPECT_EQ(counter.finished_size(), encode(data, line_end).size());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace monops::filters_test

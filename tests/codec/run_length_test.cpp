@@ -84,6 +84,71 @@ TEST(RunLength, DecodesToItsInputWithinTheBound) {
   EXPECT_EQ(encode(std::string(1280, 'x'), 4096).size(), 21u);
 }
 
+// The coding byte by byte, as the rules say: equal bytes are pending until a different one
+// comes; three or more of them are a run (written the moment it reaches 128), fewer join the
+// literal block, which is written when it reaches 128 or a run follows it.
+std::string reference_coding(const std::string& bytes) {
+  std::string out, literal;
+  int value = -1;
+  std::size_t count = 0;
+  const auto put_literal = [&] {
+    if (literal.empty()) return;
+    out += static_cast<char>(literal.size() - 1);
+    out += literal;
+    literal.clear();
+  };
+  const auto put_run = [&] {
+    put_literal();
+    out += static_cast<char>(257 - count);
+    out += static_cast<char>(value);
+    count = 0;
+  };
+  const auto put_pending = [&] {
+    if (count >= 3) return put_run();
+    for (; count != 0; --count) {
+      literal += static_cast<char>(value);
+      if (literal.size() == 128) put_literal();
+    }
+  };
+  for (const char c : bytes) {
+    const int byte = static_cast<std::uint8_t>(c);
+    if (count != 0 && byte == value) {
+      if (++count == 128) put_run();
+      continue;
+    }
+    put_pending();
+    value = byte;
+    count = 1;
+  }
+  put_pending();
+  put_literal();
+  out += static_cast<char>(128);
+  return out;
+}
+
+// The encoder takes stretches of equal bytes many at a time: its coding is still the one the
+// rules give byte by byte, however the bytes arrive.
+TEST(RunLength, CodesAsTheRulesSayByteByByte) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 200; ++round) {
+    // Runs of every length around 1, 2, 3, 128 and beyond, between literals.
+    std::string bytes;
+    while (bytes.size() < 3000) {
+      const std::size_t lengths[] = {1, 2, 3, 4, 7, 8, 9, 127, 128, 129, 255, 256, 257, 1000};
+      const std::size_t n = lengths[rng() % std::size(lengths)];
+      bytes.append(n, static_cast<char>(rng() % 3 == 0 ? rng() % 256 : 0xFF));
+      // And noise of few values, whose equal bytes come in short stretches.
+      for (std::size_t i = rng() % 40; i != 0; --i) bytes += static_cast<char>(rng() % 3);
+    }
+    const std::string want = reference_coding(bytes);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{5}, std::size_t{64},
+                                    std::size_t{1275}, bytes.size()}) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
+      ASSERT_EQ(encode(bytes, piece), want);
+    }
+  }
+}
+
 // A sink that takes nothing: the encoder reports it.
 class RefusingSink final : public io::Sink {
  public:

@@ -177,7 +177,8 @@ TEST_F(RealCupsd, PrintsCompressedAndHexadecimalJobsAlike) {
     EXPECT_NE(job_log(job).find("Job completed."), std::string::npos) << job_log(job);
     ASSERT_TRUE(test::file_exists(tree_.path("out/job.ps")));
     const std::string out = test::read_file(tree_.path("out/job.ps"));
-    EXPECT_EQ(out.find("/CCITTFaxDecode filter image") != std::string::npos, compressed);
+    // This page's run-length data are smaller than its Group 4 data.
+    EXPECT_EQ(out.find("/RunLengthDecode filter image") != std::string::npos, compressed);
     expect_text_page(compressed ? "compressed" : "hexadecimal");
   }
 }

@@ -39,8 +39,9 @@ TEST(FilterJob, CorpusFileByteForByte) {
   EXPECT_EQ(piped.out, want);
 }
 
-// Compressed data (the default with no PPD) is coded once to learn its size and the input read
-// again: from a named file, and from a standard input that starts mid-file, the same job.
+// Compressed data (the default with no PPD) are chosen by their sizes in one pass over the
+// rows: from a named file, and from a standard input that starts mid-file, the same job, with
+// this page's smaller data, run-length.
 TEST(FilterJob, CompressedJobFromAFileOrFromMidFile) {
   const std::string file = test::data_dir() + "/corpus/text_r72.gs-pcxmono-r72.pcx";
   RunOptions o;
@@ -48,7 +49,7 @@ TEST(FilterJob, CompressedJobFromAFileOrFromMidFile) {
   const RunResult named = run_filter(o);
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_NE(named.out.find("%%LanguageLevel: 2\n"), std::string::npos);
-  EXPECT_NE(named.out.find("/CCITTFaxDecode filter image"), std::string::npos);
+  EXPECT_NE(named.out.find("/RunLengthDecode filter image"), std::string::npos);
   EXPECT_TRUE(named.out.ends_with("~>\n\nshowit\n")) << named.out.substr(named.out.size() - 40);
 
   test::TempDir dir;

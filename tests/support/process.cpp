@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,12 @@ RunResult run_monops(const RunOptions& options) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (options.sigpipe_ignored) signal(SIGPIPE, *options.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    if (options.max_file_size) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlim_t size = static_cast<rlim_t>(*options.max_file_size);
+      const rlimit limit{size, size};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
     if (options.stdin_path) {
       const int fd = open(options.stdin_path->c_str(), O_RDONLY);
@@ -85,24 +92,31 @@ RunResult run_monops(const RunOptions& options) {
   close(out_pipe[1]);
   close(err_pipe[1]);
   close(in_pipe[0]);
+  // Standard input is fed from a thread of its own while the output is read, so that a
+  // program that writes much before it has read all its input never waits on a full pipe.
+  std::thread feeder;
   if (options.stdin_data) {
     signal(SIGPIPE, SIG_IGN);
-    const std::string& data = *options.stdin_data;
-    const auto pause = [&] {
-      if (options.stdin_pause_ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(options.stdin_pause_ms));
+    feeder = std::thread([&options, fd = in_pipe[1]] {
+      const std::string& data = *options.stdin_data;
+      const auto pause = [&] {
+        if (options.stdin_pause_ms > 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(options.stdin_pause_ms));
+        }
+      };
+      pause();
+      for (std::size_t done = 0, half = data.size() / 2; done < data.size();) {
+        const std::size_t part = done < half ? half - done : data.size() - done;
+        const ssize_t n = write(fd, data.data() + done, part);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+        if (done == half) pause();
       }
-    };
-    pause();
-    for (std::size_t done = 0, half = data.size() / 2; done < data.size();) {
-      const std::size_t part = done < half ? half - done : data.size() - done;
-      const ssize_t n = write(in_pipe[1], data.data() + done, part);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-      if (done == half) pause();
-    }
+      close(fd);
+    });
+  } else {
+    close(in_pipe[1]);
   }
-  close(in_pipe[1]);
   if (options.stdout_pause_ms > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(options.stdout_pause_ms));
   }
@@ -138,6 +152,7 @@ RunResult run_monops(const RunOptions& options) {
   for (auto& p : fds) {
     if (p.fd >= 0) close(p.fd);
   }
+  if (feeder.joinable()) feeder.join();
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus) && !result.timed_out) result.status = WEXITSTATUS(wstatus);

@@ -28,6 +28,9 @@ struct RunOptions {
   std::optional<std::string> stdin_path;     // or: standard input is this file, opened and
   long stdin_offset = 0;                     // moved to this offset before the program starts
   int timeout_seconds = 60;
+  // The largest file the program may write (RLIMIT_FSIZE, SIGXFSZ ignored, so that a write
+  // past it fails as on a full disk); unlimited when none.
+  std::optional<long> max_file_size;
 };
 
 struct RunResult {

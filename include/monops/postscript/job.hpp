@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
@@ -26,8 +27,13 @@ struct JobSettings {
   // Image data a Level 2 printer decodes (Group 4 or run-length) wherever it makes the job
   // smaller than hexadecimal data would; otherwise, and when false, hexadecimal data.
   bool compress = false;
-  // The most Group 4 text kept from the pass that measures it (postscript/data_choice.hpp).
-  std::size_t max_kept_text = std::size_t{1} << 20;
+  // The pass that chooses compressed data codes a page each way at once and keeps each coding
+  // until the choice: up to `spill_memory` bytes of it in memory, the rest in a temporary file
+  // in `spill_directory` (empty: $TMPDIR, or /tmp), which has no name and goes with the page.
+  std::size_t spill_memory = 64 * 1024;
+  std::string spill_directory{};
+  // Each coding on a thread of its own while the rows are decoded; false: all on the caller's.
+  bool coder_threads = true;
 };
 
 // Decodes the rows of `image` from `input` (standing at its first row) and hands each to
@@ -62,14 +68,17 @@ class PageJob {
     return writer_.begin_document(prolog, document);
   }
   // One whole page of `image`, whose header `input` has just been read: write_rows' statuses
-  // (the page is then left unfinished). With settings.compress, the page's data are the
-  // smallest of Group 4, run-length and hexadecimal data that can be known before the page is
-  // written.
+  // (the page is then left unfinished), or kTempFileFailed. With settings.compress, the page's
+  // data are the smallest of Group 4, run-length and hexadecimal data.
   io::Status page(io::ByteSource& input, const pcx::Image& image, const Placement& placement);
   // After the last page.
   void end() { writer_.end_document(); }
 
  private:
+  // The page with its rows coded by `encoder` as they are read.
+  io::Status write_page(io::ByteSource& input, const pcx::Image& image,
+                        const Placement& placement, RowEncoder& encoder);
+
   io::TextWriter& out_;
   JobSettings settings_;
   HexRowEncoder hex_;

@@ -1,0 +1,112 @@
+#pragma once
+
+// Several codings of one image's rows made in one pass, so that a writer can choose the
+// smallest once their exact sizes are known, without coding any row twice: each candidate's
+// coder writes into a spill of its own (io/spill.hpp), which it is copied out of afterwards.
+// With threads, each coder runs on a thread of its own, fed through a ring of rows
+// (io/row_ring.hpp), while the caller's thread makes the next rows.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "io/row_ring.hpp"
+#include "io/spill.hpp"
+
+namespace monops::codec {
+
+// A coding of rows into a sink it was made with.
+class RowCoder {
+ public:
+  virtual ~RowCoder() = default;
+  virtual void row(std::span<const std::uint8_t> bytes) = 0;
+  // After the last row: hands everything on. False when a write to the sink failed.
+  [[nodiscard]] virtual bool finish() = 0;
+  // How large the data are, as their writer will count them (it may write them in another
+  // form than the bytes the sink keeps): so far, and after finish() all of it.
+  virtual std::uint64_t size() const = 0;
+};
+
+class Candidates {
+ public:
+  struct Settings {
+    std::size_t memory = 256 * 1024;  // each spill's bytes kept in memory
+    std::string directory;            // where spills go beyond that (empty: $TMPDIR or /tmp)
+    bool threads = true;              // each coder on a thread of its own
+    std::size_t ring_bytes = 256 * 1024;
+  };
+
+  // Makes a candidate's coder, writing into the sink given.
+  using MakeCoder = std::function<std::unique_ptr<RowCoder>(io::Sink&)>;
+  // The most bytes a candidate can still write, the bytes its coder holds included, when
+  // `rows` rows are still to come.
+  using MostToCome = std::function<std::uint64_t(std::uint64_t rows)>;
+
+  // For `height` rows of `row_bytes` bytes (at least 1).
+  Candidates(std::size_t row_bytes, std::uint64_t height, Settings settings);
+  // Stops the threads (as cancel()) if finish() was not called.
+  ~Candidates();
+  Candidates(const Candidates&) = delete;
+  Candidates& operator=(const Candidates&) = delete;
+
+  // A candidate whose data (as its coder counts them) are given up once larger than `bound`,
+  // or once larger than another candidate (one with a `most`) can end up. Before the first
+  // row.
+  void add(const MakeCoder& make, std::uint64_t bound, MostToCome most = {});
+
+  // The next row (row_bytes), for every candidate still in the running.
+  void row(std::span<const std::uint8_t> bytes);
+  // After the last row: every coder finishes; their threads end.
+  void finish();
+  // Instead of finish(): stops the coders where they stand, the rows given so far coded (but
+  // the coders not finished, their last bytes still held), and ends their threads.
+  void cancel();
+
+  std::size_t size() const { return candidates_.size(); }
+  // Each candidate's data, once finished or cancelled: kept (a coder whose spill failed or
+  // was given up has it in that state).
+  io::Spill& spill(std::size_t i) { return *candidates_[i]->spill; }
+  // Lets go of a candidate's data.
+  void release(std::size_t i) { candidates_[i]->spill->abandon(); }
+  // The size of a candidate's data, as its coder counts them, once finished.
+  std::uint64_t data_size(std::size_t i) const { return candidates_[i]->size.load(); }
+
+ private:
+  struct Candidate {
+    std::unique_ptr<io::Spill> spill;
+    std::unique_ptr<RowCoder> coder;
+    MostToCome most;
+    std::uint64_t bound = 0;
+    std::atomic<std::uint64_t> size{0};  // the coder's size, as its thread last saw it
+    std::atomic<std::uint64_t> rows{0};
+    std::atomic<bool> out{false};        // given up, or its spill failed
+  };
+
+  void start();
+  void code(std::size_t i, std::span<const std::uint8_t> rows);
+  // Whether candidate i is past its bound, has been beaten, or its spill has let go.
+  bool lost(std::size_t i) const;
+  void run(std::size_t i);
+  // Finishes candidate i's coder, and gives it up if its data went past its bound.
+  void finish(std::size_t i);
+  void stop(bool finishing);
+
+  std::size_t row_bytes_;
+  std::uint64_t height_;
+  Settings settings_;
+  std::vector<std::unique_ptr<Candidate>> candidates_;
+  std::optional<io::RowRing> ring_;
+  std::vector<std::jthread> threads_;
+  std::atomic<bool> cancelled_{false};
+  bool started_ = false;
+  bool stopped_ = false;
+};
+
+}  // namespace monops::codec

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "monops/io/text_writer.hpp"
+
+namespace monops::io {
+
+// Keeps the bytes written to it so that they can be copied out later, whatever their number:
+// the first ones in memory, in blocks, up to a budget; the rest in a temporary file that has
+// no name (made in $TMPDIR, or /tmp when it is unset or empty, and unlinked at once, so that
+// nothing is left behind whatever becomes of the program). It gives up once more bytes came
+// than a bound (abandoned: whoever writes them no longer needs them) or when the file cannot
+// be made or written (failed); either way it lets go of what it held, and every later write
+// returns false, so that an encoder writing into it stops writing.
+class Spill final : public Sink {
+ public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  enum class State : std::uint8_t { kKeeping, kAbandoned, kFailed };
+
+  // Keeps up to `bound` bytes, at most `memory` of them (rounded up to whole blocks) in
+  // memory. `directory`: where the file is made; empty for $TMPDIR or /tmp.
+  Spill(std::uint64_t bound, std::size_t memory, std::string directory = {});
+  ~Spill() override;
+  Spill(const Spill&) = delete;
+  Spill& operator=(const Spill&) = delete;
+
+  bool write(std::span<const char> bytes) override;
+
+  // Makes the file now, where it would otherwise be made once memory is full, so that a
+  // directory that cannot take it shows before anything is written; false (failed) when it
+  // cannot be made.
+  bool open_file();
+  // Gives up: lets go of everything kept.
+  void abandon();
+
+  State state() const { return state_; }
+  bool keeping() const { return state_ == State::kKeeping; }
+  // The bytes written so far (while keeping, all of them are kept).
+  std::uint64_t size() const { return size_; }
+  // Whether any byte went to the file.
+  bool spilled() const { return fd_ >= 0 && size_ > memory_; }
+  // The error number of the failure (kFailed), 0 for none.
+  int error() const { return error_; }
+
+  // Writes everything kept to `out`, in the order it came; false when reading the file back
+  // failed (state then kFailed, error() set) or `out` refused a write. Only while keeping.
+  [[nodiscard]] bool copy_to(Sink& out);
+
+ private:
+  bool fail(int error);
+  bool write_file(std::span<const char> bytes);
+  bool flush_file();
+  void release();
+
+  std::uint64_t bound_;
+  std::size_t memory_;
+  std::string directory_;
+  State state_ = State::kKeeping;
+  std::uint64_t size_ = 0;
+  std::vector<std::unique_ptr<char[]>> blocks_;  // the bytes kept in memory
+  int fd_ = -1;
+  std::unique_ptr<char[]> staged_;  // bytes on their way to the file, a block at a time
+  std::size_t staged_used_ = 0;
+  int error_ = 0;
+};
+
+}  // namespace monops::io
