@@ -17,26 +17,10 @@
 namespace monops::cupstest {
 namespace {
 
-// A page `width` pixels wide (each page of a test file its own width, so that the width names
-// the page in a job), 6 rows, made at `dpi`.
-std::string page(std::uint16_t width, std::uint16_t dpi) {
-  test::PcxFields f;
-  f.xmax = static_cast<std::uint16_t>(width - 1);
-  f.ymax = 5;
-  f.hdpi = f.vdpi = dpi;
-  f.bytes_per_line = static_cast<std::uint16_t>((width + 15) / 16 * 2);
-  std::vector<std::vector<std::uint8_t>> rows(6, std::vector<std::uint8_t>(f.bytes_per_line));
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t i = 0; i < rows[r].size(); ++i) {
-      rows[r][i] = static_cast<std::uint8_t>(width + 29 * r + 7 * i);
-    }
-  }
-  return test::pcx_file(f, test::encode_rows(rows));
-}
-
 // Three pages: 300 dpi, a fax page's 204 x 196 (as one value here) and none at all.
 const std::vector<std::string>& pages() {
-  static const std::vector<std::string> p = {page(40, 300), page(24, 204), page(56, 0)};
+  static const std::vector<std::string> p = {
+      test::numbered_page(40, 300), test::numbered_page(24, 204), test::numbered_page(56, 0)};
   return p;
 }
 
@@ -84,7 +68,7 @@ test::RunResult filter(const std::string& file, const std::string& options) {
 TEST(DcxFilter, EachPageOnItsSheetAsAlone) {
   test::TempDir dir;
   test::write_file(dir / "fax", test::dcx_file(pages()));
-  const std::vector<std::string> alone = {pages()[0], pages()[1], page(56, 200)};
+  const std::vector<std::string> alone = {pages()[0], pages()[1], test::numbered_page(56, 200)};
   for (std::size_t i = 0; i < alone.size(); ++i) {
     test::write_file(dir / ("page" + std::to_string(i)), alone[i]);
   }
@@ -148,7 +132,7 @@ TEST(DcxFilter, PageCutShortByTheNextOne) {
   wide.bytes_per_line = 8;  // 40 rows of 8 bytes; 100 bytes are 12 rows and a half
   const std::string cut = test::pcx_header(wide) + std::string(100, '\x11');
   test::TempDir dir;
-  test::write_file(dir / "fax", test::dcx_file({pages()[0], cut, page(64, 300)}));
+  test::write_file(dir / "fax", test::dcx_file({pages()[0], cut, test::numbered_page(64, 300)}));
   test::RunOptions piped;
   piped.binary = MONOPS_PCXTOPS;
   piped.argv0 = "pcxtops";
@@ -276,8 +260,7 @@ TEST(DcxCupsd, LpPrintsEveryPage) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     const std::string log = print("fax.dcx", c.options);
-    EXPECT_NE(log.find("pcxtops (image/x-dcx to application/postscript"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("pcxtops (image/x-dcx to application/postscript"), std::string::npos) << log;
     ASSERT_NE(log.find("Job completed."), std::string::npos) << log;
     ASSERT_TRUE(test::file_exists(out));
     EXPECT_EQ(sheets(test::read_file(out)), c.sheets);

@@ -32,22 +32,6 @@ namespace {
 
 const std::string kCorpusText = "text_r72.gs-pcxmono-r72.pcx";  // 306 x 198 pixels at 72 dpi
 
-// A page `width` pixels wide and 6 rows high at 300 dpi: the width names the page.
-std::string small_page(std::uint16_t width) {
-  test::PcxFields f;
-  f.xmax = static_cast<std::uint16_t>(width - 1);
-  f.ymax = 5;
-  f.hdpi = f.vdpi = 300;
-  f.bytes_per_line = static_cast<std::uint16_t>((width + 15) / 16 * 2);
-  std::vector<std::vector<std::uint8_t>> rows(6, std::vector<std::uint8_t>(f.bytes_per_line));
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    for (std::size_t i = 0; i < rows[r].size(); ++i) {
-      rows[r][i] = static_cast<std::uint8_t>(width + 29 * r + 7 * i);
-    }
-  }
-  return test::pcx_file(f, test::encode_rows(rows));
-}
-
 test::RunResult pcxtopdf(const std::string& options, const std::vector<std::string>& file,
                          std::vector<std::pair<std::string, std::string>> env = {}) {
   test::RunOptions o;
@@ -122,7 +106,7 @@ TEST(PcxtopdfFilter, WritesAValidDocumentAndFramesItsLog) {
 TEST(PcxtopdfFilter, DcxPagesAndAFailedPageLeaveAValidDocument) {
   if (!pdf_tools_found()) GTEST_SKIP() << "qpdf or Poppler's tools not installed";
   test::TempDir dir;
-  const std::string dcx = test::dcx_file({small_page(40), small_page(24)});
+  const std::string dcx = test::dcx_file({test::numbered_page(40), test::numbered_page(24)});
   test::write_file(dir / "cut", dcx.substr(0, dcx.size() - 3));
   const test::RunResult r = pcxtopdf("", {dir / "cut"});
   EXPECT_EQ(r.status, 1);
@@ -160,7 +144,7 @@ TEST(PcxtopdfFilter, DcxPagesAndAFailedPageLeaveAValidDocument) {
   ASSERT_EQ(whole->size(), 2u);
   EXPECT_EQ(whole->at(1).image_widths, std::vector<int>{24});
 
-  test::write_file(dir / "past", test::dcx_table({4100, 90000}, 1024) + small_page(40));
+  test::write_file(dir / "past", test::dcx_table({4100, 90000}, 1024) + test::numbered_page(40));
   const test::RunResult past = pcxtopdf("", {dir / "past"});
   EXPECT_EQ(past.status, 1);
   EXPECT_EQ(past.out, "");
@@ -262,8 +246,9 @@ TEST(PdfRoute, CupsTakesTheCheapestChain) {
   };
   for (const Case& c : kCases) {
     CupsTree tree(c.rules);
-    test::write_file(tree.path("scan"), small_page(40));
-    test::write_file(tree.path("fax"), test::dcx_file({small_page(40), small_page(24)}));
+    test::write_file(tree.path("scan"), test::numbered_page(40));
+    test::write_file(tree.path("fax"),
+                     test::dcx_file({test::numbered_page(40), test::numbered_page(24)}));
     for (const char* file : {"scan", "fax"}) {
       SCOPED_TRACE(std::string(file) + " to " + c.mime_type + " with " +
                    (*c.ppd ? c.ppd : "no PPD"));
@@ -285,7 +270,7 @@ TEST(PdfRoute, DriverlessPpdTakesPcxtopdf) {
   ASSERT_EQ(made.status, 0) << made.err;
   const std::string ppd = tree.path("ppd/pwgrast.ppd");
   ASSERT_TRUE(test::file_exists(ppd)) << made.out;
-  test::write_file(tree.path("scan"), small_page(40));
+  test::write_file(tree.path("scan"), test::numbered_page(40));
   const test::RunResult r =
       run(MONOPS_CUPSFILTER,
           {"-c", tree.files_conf(), "-p", ppd, "-m", "image/pwg-raster", "--list-filters", "scan"},
@@ -359,7 +344,8 @@ TEST(PdfRoute, RasterPrinterGetsThePostScriptRoutesPages) {
     test::write_file(tree->path("scan"), test::read_file(render::corpus_dir() + "/" + kCorpusText));
     test::write_file(tree->path("marked"), turned_picture_pcx());
     test::write_file(tree->path("fax"),
-                     test::dcx_file({small_page(40), small_page(24), small_page(56)}));
+                     test::dcx_file({test::numbered_page(40), test::numbered_page(24),
+                                     test::numbered_page(56)}));
   }
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -383,8 +369,9 @@ TEST(PdfRoute, RasterPrinterGetsThePostScriptRoutesPages) {
 TEST(PdfRoute, PdftopdfTakesTheDocumentApart) {
   MONOPS_NEED_PDF_TOOLS();
   CupsTree tree;
-  test::write_file(tree.path("fax"),
-                   test::dcx_file({small_page(40), small_page(24), small_page(56)}));
+  test::write_file(
+      tree.path("fax"),
+      test::dcx_file({test::numbered_page(40), test::numbered_page(24), test::numbered_page(56)}));
   struct Case {
     std::vector<std::string> options;
     std::vector<std::string> extra;        // cupsfilter's own options

@@ -41,4 +41,19 @@ std::vector<std::uint8_t> encode_rows(const std::vector<std::vector<std::uint8_t
   return out;
 }
 
+std::string numbered_page(std::uint16_t width, std::uint16_t dpi) {
+  PcxFields f;
+  f.xmax = static_cast<std::uint16_t>(width - 1);
+  f.ymax = 5;
+  f.hdpi = f.vdpi = dpi;
+  f.bytes_per_line = static_cast<std::uint16_t>((width + 15) / 16 * 2);
+  std::vector<std::vector<std::uint8_t>> rows(6, std::vector<std::uint8_t>(f.bytes_per_line));
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t i = 0; i < rows[r].size(); ++i) {
+      rows[r][i] = static_cast<std::uint8_t>(width + 29 * r + 7 * i);
+    }
+  }
+  return pcx_file(f, encode_rows(rows));
+}
+
 }  // namespace monops::test

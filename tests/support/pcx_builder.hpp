@@ -29,4 +29,9 @@ std::string pcx_file(const PcxFields& fields, const std::vector<std::uint8_t>& d
 // runs of one.
 std::vector<std::uint8_t> encode_rows(const std::vector<std::vector<std::uint8_t>>& rows);
 
+// A page `width` pixels wide and 6 rows high at `dpi` (0: none stated), its bytes a pattern of
+// the width: each page of a test file its own width, so that the width names the page in a
+// job or a document.
+std::string numbered_page(std::uint16_t width, std::uint16_t dpi = 300);
+
 }  // namespace monops::test
