@@ -34,6 +34,7 @@ struct Model {
   std::string input_name;
   bool standard_input = false;
   bool compress = false;
+  bool pdf = false;
   std::optional<std::string> output;
   std::string unknown;
 };
@@ -66,8 +67,8 @@ Model model_scan(const std::vector<std::string_view>& args) {
         m.action = word == "help" ? Action::kHelp : Action::kVersion;
         return m;
       }
-      if (word == "compress") {
-        m.compress = true;
+      if (word == "compress" || word == "pdf") {
+        (word == "pdf" ? m.pdf : m.compress) = true;
         continue;
       }
     }
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(got.input_name == want.input_name, "the last file name is the input");
   require(got.standard_input == want.standard_input, "\"-\" after \"--\" is standard input");
   require(got.compress == want.compress, "--compress asks for compressed data");
+  require(got.pdf == want.pdf, "--pdf asks for a PDF document");
   require(got.output.has_value() == want.output.has_value() &&
               (!got.output || *got.output == *want.output),
           "the last -o names the output");
