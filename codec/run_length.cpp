@@ -96,13 +96,20 @@ bool RunLengthEncoder::write(std::span<const char> bytes) {
 
 void RunLengthEncoder::put_literals(const std::uint8_t* bytes, std::size_t n) {
   while (n != 0) {
+    if (literal_count_ == 0) open_literal();
     const std::size_t k = std::min(n, kMaxBlock - literal_count_);
-    std::memcpy(literal_ + literal_count_, bytes, k);
+    std::memcpy(buffer_ + used_, bytes, k);
+    used_ += k;
     literal_count_ += k;
     bytes += k;
     n -= k;
     if (literal_count_ == kMaxBlock) put_literal();
   }
+}
+
+void RunLengthEncoder::open_literal() {
+  if (used_ + 1 + kMaxBlock > sizeof buffer_) flush();
+  literal_at_ = used_++;
 }
 
 void RunLengthEncoder::put_pending() {
@@ -111,17 +118,14 @@ void RunLengthEncoder::put_pending() {
     put_run();
     return;
   }
-  for (; run_count_ != 0; --run_count_) {
-    literal_[literal_count_++] = run_byte_;
-    if (literal_count_ == kMaxBlock) put_literal();
-  }
+  const std::uint8_t pending[2] = {run_byte_, run_byte_};
+  put_literals(pending, run_count_);
+  run_count_ = 0;
 }
 
 void RunLengthEncoder::put_literal() {
   if (literal_count_ == 0) return;
-  const auto length = static_cast<std::uint8_t>(literal_count_ - 1);
-  put(&length, 1);
-  put(literal_, literal_count_);
+  buffer_[literal_at_] = static_cast<std::uint8_t>(literal_count_ - 1);
   literal_count_ = 0;
 }
 
