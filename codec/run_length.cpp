@@ -51,6 +51,28 @@ std::size_t triple_start(const std::uint8_t* p, std::size_t n) {
   return n;
 }
 
+// Copies `n` bytes, most of them a few: two overlapping words where a call to memcpy would
+// cost more than the copy.
+void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 }  // namespace
 
 // The pending equal bytes: three or more are a run of their own; fewer join the literal block.
@@ -98,7 +120,7 @@ void RunLengthEncoder::put_literals(const std::uint8_t* bytes, std::size_t n) {
   while (n != 0) {
     if (literal_count_ == 0) open_literal();
     const std::size_t k = std::min(n, kMaxBlock - literal_count_);
-    std::memcpy(buffer_ + used_, bytes, k);
+    copy_short(buffer_ + used_, bytes, k);
     used_ += k;
     literal_count_ += k;
     bytes += k;
@@ -130,8 +152,10 @@ void RunLengthEncoder::put_literal() {
 }
 
 void RunLengthEncoder::put_run() {
-  const std::uint8_t code[2] = {static_cast<std::uint8_t>(257 - run_count_), run_byte_};
-  put(code, 2);
+  if (used_ + 2 > sizeof buffer_) flush();
+  buffer_[used_] = static_cast<std::uint8_t>(257 - run_count_);
+  buffer_[used_ + 1] = run_byte_;
+  used_ += 2;
   run_count_ = 0;
 }
 
