@@ -51,6 +51,28 @@ std::size_t triple_start(const std::uint8_t* p, std::size_t n) {
   return n;
 }
 
+// Copies `n` bytes, most of them a few: two overlapping words where a call to memcpy would
+// cost more than the copy.
+void copy_short(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 }  // namespace
 
 // The pending equal bytes: three or more are a run of their own; fewer join the literal block.
@@ -96,13 +118,20 @@ bool RunLengthEncoder::write(std::span<const char> bytes) {
 
 void RunLengthEncoder::put_literals(const std::uint8_t* bytes, std::size_t n) {
   while (n != 0) {
+    if (literal_count_ == 0) open_literal();
     const std::size_t k = std::min(n, kMaxBlock - literal_count_);
-    std::memcpy(literal_ + literal_count_, bytes, k);
+    copy_short(buffer_ + used_, bytes, k);
+    used_ += k;
     literal_count_ += k;
     bytes += k;
     n -= k;
     if (literal_count_ == kMaxBlock) put_literal();
   }
+}
+
+void RunLengthEncoder::open_literal() {
+  if (used_ + 1 + kMaxBlock > sizeof buffer_) flush();
+  literal_at_ = used_++;
 }
 
 void RunLengthEncoder::put_pending() {
@@ -111,23 +140,22 @@ void RunLengthEncoder::put_pending() {
     put_run();
     return;
   }
-  for (; run_count_ != 0; --run_count_) {
-    literal_[literal_count_++] = run_byte_;
-    if (literal_count_ == kMaxBlock) put_literal();
-  }
+  const std::uint8_t pending[2] = {run_byte_, run_byte_};
+  put_literals(pending, run_count_);
+  run_count_ = 0;
 }
 
 void RunLengthEncoder::put_literal() {
   if (literal_count_ == 0) return;
-  const auto length = static_cast<std::uint8_t>(literal_count_ - 1);
-  put(&length, 1);
-  put(literal_, literal_count_);
+  buffer_[literal_at_] = static_cast<std::uint8_t>(literal_count_ - 1);
   literal_count_ = 0;
 }
 
 void RunLengthEncoder::put_run() {
-  const std::uint8_t code[2] = {static_cast<std::uint8_t>(257 - run_count_), run_byte_};
-  put(code, 2);
+  if (used_ + 2 > sizeof buffer_) flush();
+  buffer_[used_] = static_cast<std::uint8_t>(257 - run_count_);
+  buffer_[used_ + 1] = run_byte_;
+  used_ += 2;
   run_count_ = 0;
 }
 

@@ -32,15 +32,21 @@ class RunLengthEncoder final : public io::Sink {
   // The pending equal bytes: a run of their own when three or more, else into the literal.
   void put_pending();
   void put_literal();
-  // Adds `n` bytes to the literal block, writing it each time it is full.
+  // Adds `n` bytes to the literal block, closing it each time it is full.
   void put_literals(const std::uint8_t* bytes, std::size_t n);
+  // Starts a literal block in the buffer: a place for its length byte, with room behind it
+  // for a whole block, so that a block is never split by a flush.
+  void open_literal();
   void put_run();
   void put(const std::uint8_t* bytes, std::size_t n);
   void flush();
 
   io::Sink& out_;
-  // A literal block being gathered, then at most the two bytes that may begin a run.
-  std::uint8_t literal_[kMaxBlock];
+  // The literal block being gathered, in place in the buffer: its length byte at
+  // `literal_at_` (written when the block closes), its bytes after it; then at most the two
+  // bytes that may begin a run. Runs and the end byte come only while no block is open, so a
+  // flush never comes while one is.
+  std::size_t literal_at_ = 0;
   std::size_t literal_count_ = 0;
   std::uint8_t run_byte_ = 0;
   std::size_t run_count_ = 0;  // equal bytes at the end of the input so far (not in literal_)

@@ -131,9 +131,12 @@ std::string reference_coding(const std::string& bytes) {
 TEST(RunLength, CodesAsTheRulesSayByteByByte) {
   std::mt19937 rng(11);
   for (int round = 0; round < 200; ++round) {
-    // Runs of every length around 1, 2, 3, 128 and beyond, between literals.
+    // Runs of every length around 1, 2, 3, 128 and beyond, between literals; one input in ten
+    // long enough for the coding to fill the encoder's buffer several times, so that literal
+    // blocks meet its end at every place.
+    const std::size_t size = round % 10 == 0 ? 40000 : 3000;
     std::string bytes;
-    while (bytes.size() < 3000) {
+    while (bytes.size() < size) {
       const std::size_t lengths[] = {1, 2, 3, 4, 7, 8, 9, 127, 128, 129, 255, 256, 257, 1000};
       const std::size_t n = lengths[rng() % std::size(lengths)];
       bytes.append(n, static_cast<char>(rng() % 3 == 0 ? rng() % 256 : 0xFF));
