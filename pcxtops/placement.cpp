@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "monops/pcx/resolution.hpp"
 #include "pcxtops/orientation.hpp"
 #include "pcxtops/page_layout.hpp"
 
@@ -67,23 +68,27 @@ Placement place(const PrintSettings& settings, const pcx::Image& image, Turner t
     return placed;
   }
 
-  // The file's own dpi, where they are a resolution. netpbm writes the image's size in pixels
-  // there; some writers leave other junk.
+  // The file's own dpi, where they are a resolution (pcx::stated_dpi). netpbm writes the
+  // image's size in pixels there; some writers leave other junk. The log says which field was
+  // passed over, and why.
   std::uint16_t hdpi = image.hdpi, vdpi = image.vdpi;
   if (settings.ppi <= 0) {
-    if (hdpi == image.width && vdpi == image.height) {
+    const pcx::StatedDpi stated = pcx::stated_dpi(image);
+    if (stated.x == 0 && stated.y == 0 && hdpi == image.width && vdpi == image.height) {
       placed.debug.push_back("the file's " + std::to_string(hdpi) + " x " + std::to_string(vdpi) +
                              " dpi are its size in pixels: taken as no resolution");
-      hdpi = vdpi = 0;
+    } else {
+      const auto junk = [&](std::uint16_t value, std::uint16_t taken, const char* axis) {
+        if (value == taken) return;
+        placed.debug.push_back(std::string("the file's ") + axis + " dpi of " +
+                               std::to_string(value) + " is above " +
+                               std::to_string(pcx::kMaxStatedDpi) + ": taken as no resolution");
+      };
+      junk(hdpi, stated.x, "horizontal");
+      junk(vdpi, stated.y, "vertical");
     }
-    const auto junk = [&](std::uint16_t& value, const char* axis) {
-      if (value <= kMaxFileDpi) return;
-      placed.debug.push_back(std::string("the file's ") + axis + " dpi of " +
-                             std::to_string(value) + " is above 10000: taken as no resolution");
-      value = 0;
-    };
-    junk(hdpi, "horizontal");
-    junk(vdpi, "vertical");
+    hdpi = stated.x;
+    vdpi = stated.y;
   }
   // The dpi the job names, else the file's, else (when the file gives none) the one given for
   // that, else the printer's.
