@@ -14,6 +14,11 @@ namespace monops::pdf {
 
 namespace {
 
+// The spills measure every form whole: no bound but the file system's.
+constexpr std::uint64_t kUnbounded = ~std::uint64_t{0};
+
+bool spill_failed(const io::Spill& spill) { return spill.state() == io::Spill::State::kFailed; }
+
 // Pages of at least this many bytes of raw bits are decoded beside their coding.
 constexpr std::uint64_t kOverlapBytes = std::uint64_t{1} << 20;
 
@@ -90,18 +95,19 @@ io::Status first_pass(io::ByteSource& input, const pcx::Image& image, bool inver
 
 }  // namespace
 
-PageData::PageData(std::size_t memory) : memory_(memory), raw_(memory) {}
+PageData::PageData(std::size_t memory) : memory_(memory) {}
 
 io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool invert) {
   input_ = &input;
   image_ = &image;
   invert_ = invert;
   coded_.reset();
-  raw_.clear();
+  raw_.reset();
   filter_ = Filter::kNone;
   const std::uint64_t raw = std::uint64_t{image.height} * image.row_bytes;
   size_ = raw;
   start_ = input.seekable() ? std::optional<std::uint64_t>(input.offset()) : std::nullopt;
+  if (!start_) raw_ = std::make_unique<io::Spill>(kUnbounded, memory_);
   if (raw == 0) {
     // Nothing to draw; the rows are still read, and fail as they would for any page.
     return pcx::read_rows(input, image, invert, [](auto) { return true; });
@@ -109,7 +115,7 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
 
   // Group 4, coded while it stays below the raw bits; the raw rows kept when the input
   // cannot be read again.
-  auto group4 = std::make_unique<Spill>(memory_);
+  auto group4 = std::make_unique<io::Spill>(kUnbounded, memory_);
   io::Status status;
   {
     codec::G4Encoder encoder(*group4, image.width);
@@ -120,15 +126,15 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
         coding = group4->size() <= raw;
       }
       // The white below a row that failed is not kept: replay() adds it again.
-      if (!start_ && read) raw_.write(as_chars(row));
+      if (raw_ && read) raw_->write(as_chars(row));
     };
     status = first_pass(input, image, invert, raw, take);
     if (coding) static_cast<void>(encoder.finish());
-    if (!coding || group4->size() > raw) group4->clear();
+    if (!coding || group4->size() > raw) group4->abandon();
   }
-  if (raw_.failed()) return {io::StatusCode::kTempFileFailed};
-  if (group4->failed()) return {io::StatusCode::kTempFileFailed};
-  if (group4->size() != 0) {
+  if (raw_ && spill_failed(*raw_)) return {io::StatusCode::kTempFileFailed};
+  if (spill_failed(*group4)) return {io::StatusCode::kTempFileFailed};
+  if (group4->keeping() && group4->size() != 0) {
     filter_ = Filter::kGroup4;
     size_ = group4->size();
     coded_ = std::move(group4);
@@ -138,15 +144,15 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
 
   // Run-length and zlib data of the same rows, the smaller kept unless the raw bits are
   // smaller still.
-  auto run_length = std::make_unique<Spill>(memory_);
-  auto flate = std::make_unique<Spill>(memory_);
+  auto run_length = std::make_unique<io::Spill>(kUnbounded, memory_);
+  auto flate = std::make_unique<io::Spill>(kUnbounded, memory_);
   {
     codec::RunLengthEncoder run_length_encoder(*run_length);
     codec::FlateEncoder flate_encoder(*flate);
     TeeSink both(run_length_encoder, flate_encoder);
     const bool replayed = replay([&](std::span<const char> bytes) { both.write(bytes); });
     const bool finished = run_length_encoder.finish() && flate_encoder.finish();
-    if (!replayed || !finished || run_length->failed() || flate->failed()) {
+    if (!replayed || !finished || spill_failed(*run_length) || spill_failed(*flate)) {
       return {io::StatusCode::kTempFileFailed};
     }
   }
@@ -175,8 +181,8 @@ bool PageData::replay(Take take) {
      private:
       Take& take_;
     } forward(take);
-    const bool copied = raw_.copy_to(forward);
-    white_rows(*image_, static_cast<std::uint32_t>(raw_.size() / image_->row_bytes),
+    const bool copied = raw_->copy_to(forward);
+    white_rows(*image_, static_cast<std::uint32_t>(raw_->size() / image_->row_bytes),
                [&](std::span<const std::uint8_t> row, bool) { take(as_chars(row)); });
     return copied;
   }

@@ -20,7 +20,7 @@
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
-#include "pdf/spill.hpp"
+#include "io/spill.hpp"
 
 namespace monops::pdf {
 
@@ -59,8 +59,8 @@ class PageData {
   const pcx::Image* image_ = nullptr;
   bool invert_ = false;
   std::optional<std::uint64_t> start_;  // where the rows start, on input that can go back
-  std::unique_ptr<Spill> coded_;        // the chosen data, unless raw
-  Spill raw_;                           // the raw rows, on input that cannot go back
+  std::unique_ptr<io::Spill> coded_;  // the chosen data, unless raw
+  std::unique_ptr<io::Spill> raw_;    // the raw rows, on input that cannot go back
   Filter filter_ = Filter::kNone;
   std::uint64_t size_ = 0;
 };

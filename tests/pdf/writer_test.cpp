@@ -199,7 +199,7 @@ TEST(PdfPageData, SpilledToATemporaryFileAsKeptInMemory) {
     std::string want;
     Filter want_filter = Filter::kNone;
     for (const bool pipe : {false, true}) {
-      for (const std::size_t memory : {PageData::kMemory, std::size_t{1}, std::size_t{100}}) {
+      for (const std::size_t memory : {PageData::kMemory, std::size_t{0}}) {  // 0: all in the file
         io::ByteSource input =
             pipe ? io::ByteSource(test::bytes_of(file), 13) : io::ByteSource(test::bytes_of(file));
         pcx::Image image;
@@ -234,7 +234,7 @@ TEST(PdfPageData, NoTemporaryFileToBeHad) {
   io::ByteSource input(test::bytes_of(file), 100);  // a pipe: the raw rows must be kept
   pcx::Image image;
   ASSERT_TRUE(pcx::open_image(input, image).ok());
-  PageData data(64);
+  PageData data(0);  // nothing in memory: every byte needs the file
   EXPECT_EQ(data.read(input, image, false).code, io::StatusCode::kTempFileFailed);
   if (before) {
     setenv("TMPDIR", saved.c_str(), 1);
