@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <span>
 
 namespace monops::codec {
 
@@ -40,6 +41,29 @@ void digits_by_pairs(std::uint32_t value, char* out) {
   std::memcpy(out + 3, &kDigitPairs[2 * (value % kPair)], 2);
 }
 
+// Hands `take` each group of four bytes of `bytes`, read big-endian, the first one completing
+// the group that `held_count` bytes before began (`held`); the bytes of a group left unfinished
+// at the end are held for the next call.
+template <typename Take>
+void for_each_group(std::span<const char> bytes, std::uint32_t& held, std::size_t& held_count,
+                    Take take) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  std::size_t n = bytes.size();
+  while (held_count != 0 && n != 0) {
+    held = held << 8 | *p++;
+    --n;
+    if (++held_count == 4) {
+      take(held);
+      held = 0;
+      held_count = 0;
+    }
+  }
+  for (; n >= 4; p += 4, n -= 4) {
+    take(std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+  }
+  for (; n != 0; --n, ++held_count) held = held << 8 | *p++;
+}
+
 }  // namespace
 
 Ascii85Encoder::Ascii85Encoder(io::Sink& out, std::string_view line_end)
@@ -48,20 +72,7 @@ Ascii85Encoder::Ascii85Encoder(io::Sink& out, std::string_view line_end)
 }
 
 bool Ascii85Encoder::write(std::span<const char> bytes) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::size_t n = bytes.size();
-  while (held_count_ != 0 && n != 0) {
-    held_ = held_ << 8 | *p++;
-    --n;
-    if (++held_count_ == 4) {
-      group(held_);
-      held_ = 0;
-      held_count_ = 0;
-    }
-  }
-  for (; n >= 4; p += 4, n -= 4) {
-    const std::uint32_t value =
-        std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+  for_each_group(bytes, held_, held_count_, [this](std::uint32_t value) {
     // Most groups fall inside a line that has begun, with room in the buffer: written in
     // place. The others (and every 'z' near a line's end) take the way that breaks lines.
     if (column_ != 0 && column_ + 5 <= kLineLength && used_ + kGroupRoom <= kBufferSize) {
@@ -75,11 +86,10 @@ bool Ascii85Encoder::write(std::span<const char> bytes) {
         used_ += 5;
         column_ += 5;
       }
-      continue;
+      return;
     }
     group(value);
-  }
-  for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
+  });
   return !failed_;
 }
 
@@ -149,29 +159,15 @@ void Ascii85Encoder::flush() {
 }
 
 bool Ascii85Counter::write(std::span<const char> bytes) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  std::size_t n = bytes.size();
-  while (held_count_ != 0 && n != 0) {
-    held_ = held_ << 8 | *p++;
-    --n;
-    if (++held_count_ == 4) {
-      group(held_);
-      held_ = 0;
-      held_count_ = 0;
-    }
-  }
-  for (; n >= 4; p += 4, n -= 4) {
-    const std::uint32_t value =
-        std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+  for_each_group(bytes, held_, held_count_, [this](std::uint32_t value) {
     const std::size_t chars = value == 0 ? 1 : 5;
     if (column_ != 0 && column_ + chars <= Ascii85Encoder::kLineLength) {
       count_ += chars;
       column_ += chars;
-      continue;
+      return;
     }
     group(value);
-  }
-  for (; n != 0; --n, ++held_count_) held_ = held_ << 8 | *p++;
+  });
   return true;
 }
 
