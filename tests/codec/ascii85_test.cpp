@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ascii85_reference.hpp"
+#include "failing_sink.hpp"
 
 namespace monops::filters_test {
 namespace {
@@ -122,17 +123,8 @@ TEST(Ascii85Encoder, FillsLinesToTheLongestLength) {
   EXPECT_NE(percents.find("\n %"), std::string::npos);
 }
 
-class FailingSink final : public io::Sink {
- public:
-  bool write(std::span<const char>) override {
-    ++writes;
-    return false;
-  }
-  int writes = 0;
-};
-
 TEST(Ascii85Encoder, ReportsAFailedWriteAndStopsWriting) {
-  FailingSink sink;
+  test::FailingSink sink;
   Ascii85Encoder encoder(sink);
   const std::string bytes = random_bytes(20000, 3);
   bool ok = true;
@@ -140,7 +132,7 @@ TEST(Ascii85Encoder, ReportsAFailedWriteAndStopsWriting) {
     ok = encoder.write({bytes.data() + at, 1000}) && ok;
   EXPECT_FALSE(ok);
   EXPECT_FALSE(encoder.finish());
-  EXPECT_EQ(sink.writes, 1);
+  EXPECT_EQ(sink.calls, 1u);
 }
 
 // The counter says the encoder's length without making the text: after every piece (the

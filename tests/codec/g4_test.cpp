@@ -12,6 +12,7 @@
 #include "images.hpp"
 #include "libtiff_g4.hpp"
 #include "codec/ccitt_g4.hpp"
+#include "failing_sink.hpp"
 
 namespace monops::filters_test {
 namespace {
@@ -137,18 +138,8 @@ TEST(G4Encoder, BlankRowsCodeAsOneBitEach) {
   }
 }
 
-// Refuses after the first block, as a full disk does.
-class FailingSink final : public io::Sink {
- public:
-  bool write(std::span<const char>) override {
-    ++writes;
-    return false;
-  }
-  int writes = 0;
-};
-
 TEST(G4Encoder, ReportsAFailedWriteAndStopsWriting) {
-  FailingSink sink;
+  test::FailingSink sink;
   G4Encoder encoder(sink, 1000);
   std::mt19937 rng(5);
   std::vector<std::uint8_t> row(encoder.row_bytes());
@@ -157,7 +148,7 @@ TEST(G4Encoder, ReportsAFailedWriteAndStopsWriting) {
     encoder.row(row);
   }
   EXPECT_FALSE(encoder.finish());
-  EXPECT_EQ(sink.writes, 1);
+  EXPECT_EQ(sink.calls, 1u);
 }
 
 }  // namespace

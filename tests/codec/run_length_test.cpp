@@ -8,6 +8,8 @@
 #include <random>
 #include <string>
 
+#include "failing_sink.hpp"
+
 namespace monops::filters_test {
 namespace {
 
@@ -152,14 +154,8 @@ TEST(RunLength, CodesAsTheRulesSayByteByByte) {
   }
 }
 
-// A sink that takes nothing: the encoder reports it.
-class RefusingSink final : public io::Sink {
- public:
-  bool write(std::span<const char>) override { return false; }
-};
-
 TEST(RunLength, ReportsAFailedWrite) {
-  RefusingSink sink;
+  test::FailingSink sink;
   RunLengthEncoder encoder(sink);
   EXPECT_TRUE(encoder.write({"abc", 3}));  // held, not yet written
   EXPECT_FALSE(encoder.finish());

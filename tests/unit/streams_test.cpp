@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bytes.hpp"
+#include "failing_sink.hpp"
 #include "io/console.hpp"
 #include "io/text_reader.hpp"
 #include "io/write_behind.hpp"
@@ -134,26 +135,10 @@ TEST(TextWriter, UntranslatedBytesAndWritingInPlace) {
   EXPECT_EQ(sink.text, lead + "y\nzw");
 }
 
-// Takes its first `accepted` writes and fails every later one; counts the calls.
-class FailingSink final : public Sink {
- public:
-  explicit FailingSink(std::size_t accepted = 0) : accepted_(accepted) {}
-  bool write(std::span<const char> bytes) override {
-    if (++calls > accepted_) return false;
-    text.append(bytes.data(), bytes.size());
-    return true;
-  }
-  std::size_t calls = 0;
-  std::string text;
-
- private:
-  std::size_t accepted_;
-};
-
 TEST(TextWriter, FailureIsStickyAndReported) {
   for (const Writes writes : {Writes::kInline, Writes::kBehind}) {
     SCOPED_TRACE(writes == Writes::kInline ? "inline" : "behind");
-    FailingSink sink;
+    test::FailingSink sink;
     TextWriter out(sink, LineEnds::kCrLf, writes);
     EXPECT_TRUE(out.flush()) << "nothing written yet, nothing failed";
     out.put("x");
@@ -170,7 +155,7 @@ TEST(TextWriter, FailureDuringALongTextStopsTheWrites) {
     for (const std::size_t accepted : {0u, 1u, 3u, 7u}) {
       SCOPED_TRACE(testing::Message() << (writes == Writes::kInline ? "inline" : "behind")
                                       << ", failing after " << accepted << " writes");
-      FailingSink sink(accepted);
+      test::FailingSink sink(accepted);
       TextWriter out(sink, LineEnds::kCrLf, writes);
       for (char c = 'a'; c < 'a' + 12; ++c) out.put(std::string(TextWriter::kBufferSize, c));
       EXPECT_FALSE(out.flush());
