@@ -250,7 +250,8 @@ Outcome code(const std::vector<std::uint8_t>& rows, std::size_t row_bytes, bool 
   candidates.add([](io::Sink& out) { return std::make_unique<Copy>(out); }, copy_bound);
   candidates.add([](io::Sink& out) { return std::make_unique<RunLength>(out); }, UINT64_MAX,
                  [row_bytes](std::uint64_t left) {
-                   return max_run_length_size(left * row_bytes + 256) + 4096;
+                   // The coder may hold a full buffer and an open literal block of its own.
+                   return max_run_length_size(left * row_bytes) + 2 * 4096 + 2 * 128 + 8;
                  });
   for (std::size_t y = 0; y < height && y < cancel_after; ++y) {
     candidates.row({rows.data() + y * row_bytes, row_bytes});
