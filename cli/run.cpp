@@ -9,6 +9,7 @@
 #include "cli/files.hpp"
 #include "cli/options.hpp"
 #include "io/files.hpp"
+#include "io/output_file.hpp"
 #include "monops/postscript/prolog.hpp"
 
 namespace monops::cli {
@@ -129,13 +130,14 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return convert_file(input, scan.standard_input, scan, options, prolog, console.out, console);
   }
 
-  const int fd = io::open_for_writing(output);
-  if (fd < 0) {
+  // Opened (or created) before the input is read, but emptied only by the first byte written:
+  // a run that writes nothing leaves the file as it was.
+  io::OutputFile sink(output);
+  if (!sink.open()) {
     // Intended: no line feed after the name; callers match the message as it stands.
     console.error({"Unable to open output file ", output});
     return Outcome::kFailed;
   }
-  io::FdSink sink(fd, true);
   io::TextWriter file(sink, io::LineEnds::kCrLf, io::Writes::kBehind);
   Outcome outcome =
       convert_file(input, scan.standard_input, scan, options, prolog, file, console);

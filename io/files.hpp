@@ -9,9 +9,6 @@ namespace monops::io {
 // Opens a file for reading; -1 when it cannot be opened or is a directory.
 [[nodiscard]] int open_for_reading(const std::string& path);
 
-// Opens a file for writing, creating it or truncating it to empty; -1 on failure.
-[[nodiscard]] int open_for_writing(const std::string& path);
-
 // True when both names exist and name the same file (device and inode).
 bool same_file(const std::string& a, const std::string& b);
 

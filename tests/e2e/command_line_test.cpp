@@ -112,17 +112,22 @@ TEST(CommandLine, OutputOpenFailures) {
   }
 }
 
-TEST(CommandLine, NamedOutputIsTruncatedBeforeTheInputIsExamined) {
+TEST(CommandLine, NamedOutputIsKeptWhenTheInputCannotBeOpened) {
   Workspace ws;
   ws.put("out.ps", "previous job");
   const RunResult missing = ws.run({"-oout.ps", "absent"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Unable to open 'absent.pcx'\r\n");
-  EXPECT_EQ(ws.get("out.ps"), "");
+  EXPECT_EQ(ws.get("out.ps"), "previous job");
 
   const RunResult created = ws.run({"-onew.ps", "absent"});
   EXPECT_EQ(created.status, 1);
-  EXPECT_EQ(ws.get("new.ps"), "");
+  EXPECT_FALSE(ws.has("new.ps"));
+
+  // The output is still opened first: a name that cannot be written is the only message.
+  const RunResult unwritable = ws.run({"-onowhere/new.ps", "absent"});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.err, "Unable to open output file nowhere/new.ps");
 }
 
 TEST(CommandLine, LastFileNameWinsAndEmptyArgumentIsAName) {

@@ -230,7 +230,7 @@ TEST(Job, HeaderReportGoesToStandardOutput) {
                         "The image contains 4 image planes.\n"
                         "There are 80 bytes per line of data after decompression.\n"
                         "There are 38400 total bytes in the image.\n"));
-  EXPECT_EQ(ws.get("out.ps"), "") << "the named output is created and left empty";
+  EXPECT_FALSE(ws.has("out.ps")) << "the named output, never written, is not left behind";
 }
 
 TEST(Job, SampleRendersInGhostscript) {

@@ -129,7 +129,7 @@ TEST(WidthBeyondLine, RefusedBeforeAnyOutput) {
     const RunResult r = ws.run({"-oout.ps", "p"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(ws.get("out.ps"), "");
+    EXPECT_FALSE(ws.has("out.ps")) << "nothing written, nothing left";
   }
   // With no rows there is nothing to take from a line: the job is written.
   Workspace ws;

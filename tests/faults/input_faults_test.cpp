@@ -173,11 +173,10 @@ TEST(HostileInput, HugeHeaderWithLittleDataEndsAtOnce) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.err);
-    const std::string out = ws.get("out.ps");
     if (c.bytes_per_line == 65535) {
-      EXPECT_TRUE(out.ends_with(kRowsStart)) << "no row is written";
+      EXPECT_TRUE(ws.get("out.ps").ends_with(kRowsStart)) << "no row is written";
     } else {
-      EXPECT_EQ(out, "");
+      EXPECT_FALSE(ws.has("out.ps")) << "nothing written, nothing left";
     }
   }
 }

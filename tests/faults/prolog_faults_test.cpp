@@ -78,7 +78,12 @@ TEST(HostileProlog, WithoutAMarkerIsCopiedThenRefused) {
     const RunResult r = ws.run({"-oout.ps", "p"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "No %%BoundingBox line in PostScript header file 'monops.ps'.\r\n");
-    EXPECT_EQ(ws.get("out.ps"), crlf(c.copied));
+    // Nothing copied: nothing written, and the output is not left behind.
+    if (c.copied.empty()) {
+      EXPECT_FALSE(ws.has("out.ps"));
+    } else {
+      EXPECT_EQ(ws.get("out.ps"), crlf(c.copied));
+    }
   }
 }
 

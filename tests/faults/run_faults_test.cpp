@@ -222,8 +222,8 @@ TEST(OutputFaults, ClosedStandardStreams) {
   EXPECT_EQ(ws.get("out.ps"), job);
 }
 
-// A named output is created or truncated just before the input is opened: every run that
-// gets that far replaces what the file held, and a run that stops earlier leaves it alone.
+// A named output is opened just before the input, but emptied only when the run writes to it:
+// a run that stops before its first byte, early or at the input, leaves the file alone.
 TEST(OutputFaults, NamedOutputIsTouchedOnlyByRunsThatOpenIt) {
   const std::string kOld = "previous job";
   PcxFields two_planes;
@@ -250,11 +250,11 @@ TEST(OutputFaults, NamedOutputIsTouchedOnlyByRunsThatOpenIt) {
       {"unknown_option", {"-oout.ps", "-k", "p"}, "", "monops", false, ""},
       {"no_input", {"-oout.ps", "-i"}, "", "monops", false, ""},
       {"output_is_input", {"-oout.ps", "out.ps"}, "", "monops", false, ""},
-      {"missing_input", {"-oout.ps", "absent"}, "", "monops", true, ""},
-      {"short_header", {"-oout.ps", "p"}, std::string(127, '\x0A'), "monops", true, ""},
-      {"report", {"-d", "-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "monops", true, ""},
-      {"planes", {"-oout.ps", "p"}, pcx_file(two_planes, {1, 2}), "monops", true, ""},
-      {"width_beyond_line", {"-oout.ps", "p"}, pcx_file(wide, {1, 2}), "monops", true, ""},
+      {"missing_input", {"-oout.ps", "absent"}, "", "monops", false, ""},
+      {"short_header", {"-oout.ps", "p"}, std::string(127, '\x0A'), "monops", false, ""},
+      {"report", {"-d", "-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "monops", false, ""},
+      {"planes", {"-oout.ps", "p"}, pcx_file(two_planes, {1, 2}), "monops", false, ""},
+      {"width_beyond_line", {"-oout.ps", "p"}, pcx_file(wide, {1, 2}), "monops", false, ""},
       {"missing_prolog", {"-oout.ps", "p"}, mono_pcx(8, {{1}}, 1), "other", false, ""},
       {"short_data", {"-oout.ps", "p"}, pcx_file(cut, {0xC1, 0x77}), "monops", true,
        std::string(kRowsStart) + "77\r\n"},

@@ -108,13 +108,13 @@ INSTANTIATE_TEST_SUITE_P(Corpus, ImageMagick,
 // Several planes, or more than one bit per pixel: refused before anything is written.
 class Refused : public testing::TestWithParam<CorpusFile> {};
 
-TEST_P(Refused, WithTheMessageAndAnEmptyOutput) {
+TEST_P(Refused, WithTheMessageAndNoOutput) {
   test::TempDir tmp;
   const test::RunResult r = test::run_monops({"-o" + (tmp / "job.ps"), GetParam().name}, corpus_dir());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, test::crlf("Only able to read monochrome .PCX files.\n"));
-  EXPECT_EQ(test::read_file(tmp / "job.ps"), "");
+  EXPECT_FALSE(test::file_exists(tmp / "job.ps")) << "nothing written, nothing left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Refused, testing::ValuesIn(corpus_where([](const CorpusFile& f) {
