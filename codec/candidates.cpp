@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <system_error>
 
 namespace monops::codec {
 
@@ -30,8 +31,19 @@ void Candidates::start() {
   if (!settings_.threads || candidates_.empty()) return;
   ring_.emplace(row_bytes_, candidates_.size(), settings_.ring_bytes);
   threads_.reserve(candidates_.size());
-  for (std::size_t i = 0; i < candidates_.size(); ++i) {
-    threads_.emplace_back([this, i] { run(i); });
+  try {
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      threads_.emplace_back([this, i] { run(i); });
+    }
+  } catch (const std::system_error&) {
+    // Not every thread could be had (a limit on processes, or no memory for a stack): the
+    // threads started end at once, before any row, their coders untouched, and every coder
+    // runs on this thread instead. The coding is the same either way, and so are the bytes.
+    cancelled_.store(true);
+    ring_->close();
+    threads_.clear();  // joined
+    ring_.reset();
+    cancelled_.store(false);
   }
 }
 

@@ -41,6 +41,27 @@ std::vector<std::uint8_t> encode_rows(const std::vector<std::vector<std::uint8_t
   return out;
 }
 
+std::string runs_pcx(std::uint16_t width, std::uint16_t height,
+                     const std::function<void(std::uint16_t, std::vector<std::uint8_t>&)>& row) {
+  PcxFields f;
+  f.xmax = static_cast<std::uint16_t>(width - 1);
+  f.ymax = static_cast<std::uint16_t>(height - 1);
+  f.bytes_per_line = static_cast<std::uint16_t>((width + 7) / 8);
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> bytes(f.bytes_per_line, 0xFF);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    row(static_cast<std::uint16_t>(y), bytes);
+    for (std::size_t x = 0; x < bytes.size();) {
+      std::size_t n = 1;
+      while (x + n < bytes.size() && n < 63 && bytes[x + n] == bytes[x]) ++n;
+      if (n > 1 || bytes[x] >= 0xC0) data.push_back(static_cast<std::uint8_t>(0xC0 | n));
+      data.push_back(bytes[x]);
+      x += n;
+    }
+  }
+  return pcx_file(f, data);
+}
+
 std::string numbered_page(std::uint16_t width, std::uint16_t dpi) {
   PcxFields f;
   f.xmax = static_cast<std::uint16_t>(width - 1);

@@ -3,6 +3,7 @@
 // Builds small PCX files in memory for tests.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ std::string pcx_file(const PcxFields& fields, const std::vector<std::uint8_t>& d
 // Rows of literal bytes, run-length encoded the simple way: bytes of 0xC0 and above become
 // runs of one.
 std::vector<std::uint8_t> encode_rows(const std::vector<std::vector<std::uint8_t>>& rows);
+
+// A PCX file of `height` rows, each made by `row(y, bytes)` (`bytes` holds the row before it,
+// all white at first), encoded with runs of up to 63 equal bytes, so that a large page of long
+// runs stays a small file.
+std::string runs_pcx(std::uint16_t width, std::uint16_t height,
+                     const std::function<void(std::uint16_t, std::vector<std::uint8_t>&)>& row);
 
 // A page `width` pixels wide and 6 rows high at `dpi` (0: none stated), its bytes a pattern of
 // the width: each page of a test file its own width, so that the width names the page in a
