@@ -35,58 +35,70 @@ struct PageAhead {
   io::Status opened;
   pcx::Image image;
   pdf::PreparedPage data;
+  io::Status read;  // the data's status
 };
 
-// Opens page `index` of the DCX file in a source of its own (a descriptor from `reopen`) and
-// reads its data, as the page loop of one source would.
+// Opens page `index` of the DCX file in `source`, a reader of its own of the input, and reads
+// its data, as the page loop of one source would.
 std::unique_ptr<PageAhead> read_ahead(const pcx::Pages& pages, std::size_t index,
-                                      const Reopen& reopen, bool invert) {
+                                      std::unique_ptr<io::ByteSource> source, bool invert) {
   auto page = std::make_unique<PageAhead>();
-  const int fd = reopen();
-  if (fd < 0) {
-    page->opened = pages.of_page(index, {io::StatusCode::kInputCannotOpen});
-    return page;
-  }
-  page->source = std::make_unique<io::ByteSource>(fd, io::CloseFd::kYes);
+  page->source = std::move(source);
   page->opened = pages.open_page(*page->source, index, page->image);
-  if (page->opened.ok()) static_cast<void>(page->data.read(*page->source, page->image, {invert}));
+  if (page->opened.ok()) page->read = page->data.read(*page->source, page->image, {invert});
   return page;
 }
 
-// The pages after the first of a DCX file, read ahead up to kPageThreads at a time and written
-// in order until the first that fails: the same document as one source read page by page.
-io::Status write_pages_ahead(const pcx::Pages& pages, const OptionRecord& options,
-                             const Reopen& reopen, pdf::DocumentWriter& document) {
+// How the pages read ahead ended: the status, and the first page not yet written (the page
+// count once every page is written or one has failed).
+struct AheadEnd {
+  io::Status status;
+  std::size_t next = 0;
+};
+
+// The pages from `first` on of a DCX file, read ahead up to kPageThreads at a time, each
+// through a reader of its own of `input`, and written in order until the first that fails: the
+// same document as one source read page by page. A page whose data could not be kept (no
+// temporary file while other pages hold theirs) is not written: the pages from it are left to
+// be read in order.
+AheadEnd write_pages_ahead(const pcx::Pages& pages, const OptionRecord& options,
+                           const io::ByteSource& input, std::size_t first,
+                           pdf::DocumentWriter& document) {
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, kPageThreads);
   std::deque<std::pair<std::size_t, std::future<std::unique_ptr<PageAhead>>>> ahead;
-  std::size_t next = 1;
+  std::size_t next = first;
   const auto launch = [&] {
     while (ahead.size() < threads && next < pages.count()) {
       // A thread each where one can be had, else read when its turn comes.
-      ahead.emplace_back(
-          next, std::async(std::launch::async | std::launch::deferred, read_ahead, std::cref(pages),
-                           next, std::cref(reopen), options.invert != 0));
+      ahead.emplace_back(next, std::async(std::launch::async | std::launch::deferred, read_ahead,
+                                          std::cref(pages), next, input.another_reader(),
+                                          options.invert != 0));
       ++next;
     }
   };
   launch();
-  io::Status result;
+  AheadEnd result{{}, pages.count()};
   while (!ahead.empty()) {
     const std::size_t index = ahead.front().first;
     const std::unique_ptr<PageAhead> page = ahead.front().second.get();
     ahead.pop_front();
     if (!page->opened.ok()) {
-      result = page->opened;  // refused before its rows: not written
+      result.status = page->opened;  // refused before its rows: not written
+      break;
+    }
+    if (page->read.code == io::StatusCode::kTempFileFailed) {
+      result.next = index;
       break;
     }
     const io::Status status = document.page(page->data, page_geometry(page->image, options, true));
     if (!status.ok()) {
-      result = pages.of_page(index, status);
+      result.status = pages.of_page(index, status);
       break;
     }
     launch();
   }
-  // Pages still being read once one has failed are waited for and dropped.
+  // Pages still being read once one has failed are waited for and dropped, their temporary
+  // files with them.
   for (auto& pending : ahead) pending.second.wait();
   return result;
 }
@@ -94,8 +106,7 @@ io::Status write_pages_ahead(const pcx::Pages& pages, const OptionRecord& option
 }  // namespace
 
 io::Status write_document(io::ByteSource& input, const OptionRecord& options,
-                          const pdf::DocumentInfo& info, io::TextWriter& out,
-                          const Reopen& reopen) {
+                          const pdf::DocumentInfo& info, io::TextWriter& out) {
   pcx::Pages pages;
   if (const io::Status status = pages.open(input); !status.ok()) return status;
   pcx::Image image;
@@ -103,16 +114,9 @@ io::Status write_document(io::ByteSource& input, const OptionRecord& options,
   pdf::DocumentWriter document(out);
   document.begin(info);
   io::Status result;
-  // A DCX file whose pages can be read in several places at once: pages read side by side.
-  const bool ahead =
-      reopen && pages.dcx() && pages.count() > 1 && input.seekable() && pages.table().start == 0;
-  if (ahead) {
-    result = pages.of_page(
-        0, document.page(input, image, page_geometry(image, options, true), {options.invert != 0}));
-    if (result.ok()) result = write_pages_ahead(pages, options, reopen, document);
-    document.end();
-    return result;
-  }
+  // A DCX file that can be read in several places at once: the pages after the first read
+  // side by side.
+  bool ahead = pages.dcx() && pages.count() > 1 && input.seekable();
   for (std::size_t i = 0;;) {
     const io::Status status = document.page(
         input, image, page_geometry(image, options, pages.dcx()), {options.invert != 0});
@@ -121,6 +125,15 @@ io::Status write_document(io::ByteSource& input, const OptionRecord& options,
       break;
     }
     if (++i == pages.count()) break;
+    if (ahead) {
+      ahead = false;  // whatever pages are left after it are read in order
+      const AheadEnd end = write_pages_ahead(pages, options, input, i, document);
+      if (!end.status.ok() || end.next == pages.count()) {
+        result = end.status;
+        break;
+      }
+      i = end.next;
+    }
     if (const io::Status opened = pages.open_page(input, i, image); !opened.ok()) {
       result = opened;
       break;

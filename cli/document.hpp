@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 // The command line's PDF documents: each page at the image's real size, scaled and given
 // margins by the options.
 
@@ -25,10 +23,6 @@ inline constexpr std::int16_t kFaxDpi = 200;
 pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& options,
                                 bool dcx_page);
 
-// A new descriptor of the input file, standing at its start, or -1: for reading a DCX file's
-// pages in several places at once.
-using Reopen = std::function<int()>;
-
 // The most pages of a DCX file read ahead at once, each on a thread of its own.
 inline constexpr unsigned kPageThreads = 4;
 
@@ -36,11 +30,12 @@ inline constexpr unsigned kPageThreads = 4;
 // a page per image, in table order. Nothing is written when the file is refused before its
 // first page's rows (not PCX, a bad DCX table, a first page refused). A page that fails once
 // its rows have begun ends the document there: the pages before it, the failed page white
-// below its last good row, and the failure's status. With `reopen`, a DCX file that begins
-// where its file does and can be read again has the pages after its first read ahead, up to
-// kPageThreads at once, each through a descriptor of its own: the same document, sooner.
+// below its last good row, and the failure's status. A DCX file that can be read again (a
+// regular file, memory) has the pages after its first read ahead, up to kPageThreads at once,
+// each through a reader of its own of `input` (io::ByteSource::another_reader: the same file,
+// no descriptor opened): the same document, sooner. Where a thread or a page's temporary file
+// cannot be had while others are held, the pages are read in order instead, the same bytes.
 io::Status write_document(io::ByteSource& input, const OptionRecord& options,
-                          const pdf::DocumentInfo& info, io::TextWriter& out,
-                          const Reopen& reopen = {});
+                          const pdf::DocumentInfo& info, io::TextWriter& out);
 
 }  // namespace monops::cli

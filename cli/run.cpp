@@ -68,9 +68,7 @@ Outcome convert_file(const std::string& input_name, bool standard_input, const S
   postscript::PrologCopier copier(prolog);
   const io::Status status =
       scan.pdf && options.report == 0
-          ? write_document(input, options, document_info(input_name), out,
-                           standard_input ? Reopen{}
-                                          : Reopen([&] { return io::open_for_reading(input_name); }))
+          ? write_document(input, options, document_info(input_name), out)
           : convert(input, options, copier, out, console.out, scan.compress);
   if (!status.ok()) {
     console.error(status, names);

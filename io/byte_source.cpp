@@ -35,6 +35,19 @@ ByteSource::ByteSource(std::span<const std::uint8_t> data, std::size_t block)
   pos_ = end_ = memory_.data();
 }
 
+ByteSource::ByteSource(Positioned, int fd, std::uint64_t origin)
+    : fd_(fd), positioned_(true), buffer_(new std::uint8_t[kBufferSize]) {
+  pos_ = end_ = buffer_.get();
+  seekable_ = 1;
+  origin_ = origin;
+}
+
+std::unique_ptr<ByteSource> ByteSource::another_reader() const {
+  if (!seekable()) return nullptr;
+  if (!buffer_) return std::make_unique<ByteSource>(memory_);
+  return std::unique_ptr<ByteSource>(new ByteSource(Positioned{}, fd_, origin_));
+}
+
 ByteSource::~ByteSource() {
   if (close_fd_ && fd_ >= 0) ::close(fd_);
 }
@@ -79,7 +92,9 @@ bool ByteSource::refill() {
 std::ptrdiff_t ByteSource::fill(std::uint8_t* at, std::size_t room) {
   if (!read_) {
     for (;;) {
-      const ssize_t got = ::read(fd_, at, room);
+      const ssize_t got =
+          positioned_ ? ::pread(fd_, at, room, static_cast<off_t>(origin_ + fetched_ + hidden_))
+                      : ::read(fd_, at, room);
       if (got >= 0) return got;
       if (errno == EINTR) continue;
       // A descriptor opened without blocking (a pipe whose writer set O_NONBLOCK, which the
@@ -191,7 +206,7 @@ bool ByteSource::seek(std::uint64_t target) {
     const std::optional<std::uint64_t> bytes = size();
     if (!bytes) return false;
     const std::uint64_t to = std::min({target, *bytes, limit_});
-    if (::lseek(fd_, static_cast<off_t>(origin_ + to), SEEK_SET) < 0) {
+    if (!positioned_ && ::lseek(fd_, static_cast<off_t>(origin_ + to), SEEK_SET) < 0) {
       failed_ = true;
       return false;
     }

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bytes.hpp"
@@ -249,6 +255,91 @@ TEST(PdfCommandLine, PagesReadAheadAsOneByOne) {
       EXPECT_TRUE(other.objects.at(number).value == object.value) << number;
       EXPECT_TRUE(other.objects.at(number).stream == object.stream) << number;
     }
+  }
+}
+
+// A DCX file renamed over while its pages are read ahead: the document is the file the run
+// opened, whole, whatever the name comes to name.
+TEST(PdfCommandLine, InputRenamedOverWhileRead) {
+  Folder f;
+  std::vector<std::string> first, second;
+  for (std::uint32_t i = 0; i < 24; ++i) {
+    first.push_back(pcx_of(pdf_test::noise(1200, 1000, i)));  // 150 KB of raw bits a page
+    second.push_back(pcx_of(pdf_test::noise(1200, 1000, 100 + i)));
+  }
+  f.put("cur.dcx", dcx_file(first));
+  const RunResult whole = f.run({"--pdf", "cur.dcx"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  f.put("new.dcx", dcx_file(second));
+
+  // The document goes into a FIFO read here: once the run has written a page or so it waits
+  // for the reader, its next pages read ahead, and the file is renamed over it then.
+  const std::string fifo = f.dir / "out.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  RunResult raced;
+  std::thread run([&] {
+    RunOptions o;
+    o.args = {"--pdf", "cur.dcx"};
+    o.stdout_path = fifo;
+    raced = f.run(o);
+  });
+  const int fd = ::open(fifo.c_str(), O_RDONLY);
+  EXPECT_GE(fd, 0);
+  std::string out;
+  char buffer[65536];
+  bool renamed = false;
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(got));
+    if (!renamed && out.size() > 200'000) {
+      EXPECT_EQ(std::rename((f.dir / "new.dcx").c_str(), (f.dir / "cur.dcx").c_str()), 0);
+      renamed = true;
+    }
+  }
+  ::close(fd);
+  run.join();
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(raced.status, 0) << raced.err;
+  EXPECT_EQ(raced.err, "");
+  EXPECT_TRUE(out == whole.out) << "a document of " << out.size() << " bytes, not the file's "
+                                << whole.out.size();
+}
+
+// Reading ahead needs no descriptor, and where a page's temporary file cannot be had while
+// other pages hold theirs, the pages are read in order: under a low limit on open files, the
+// document of an unlimited run, byte for byte.
+TEST(PdfCommandLine, FewDescriptors) {
+  if (!file_exists("/bin/sh")) GTEST_SKIP() << "no /bin/sh";
+  Folder f;
+  std::vector<std::string> small, big;
+  for (std::uint32_t i = 0; i < 6; ++i) {
+    small.push_back(pcx_of(pdf_test::text_like(300, 200)));
+    // More than a megabyte of raw bits that Group 4 cannot shrink: the page's data choice
+    // keeps its forms in temporary files.
+    big.push_back(pcx_of(pdf_test::noise(4000, 2400, i)));
+  }
+  f.put("small.dcx", dcx_file(small));
+  f.put("big.dcx", dcx_file(big));
+  struct Case {
+    const char* file;
+    int limit;
+  };
+  for (const Case& c : {Case{"small.dcx", 5}, Case{"small.dcx", 6}, Case{"big.dcx", 8},
+                        Case{"big.dcx", 10}, Case{"big.dcx", 12}}) {
+    SCOPED_TRACE(std::string(c.file) + " under ulimit -n " + std::to_string(c.limit));
+    const RunResult free_run = f.run({"--pdf", c.file});
+    ASSERT_EQ(free_run.status, 0) << free_run.err;
+    RunOptions o;
+    o.binary = "/bin/sh";
+    o.argv0 = "sh";
+    o.args = {"-c", "ulimit -n " + std::to_string(c.limit) + " && exec \"$0\" --pdf \"$1\"",
+              MONOPS_BINARY, c.file};
+    const RunResult limited = f.run(o);
+    EXPECT_EQ(limited.status, 0);
+    EXPECT_EQ(limited.err, "");
+    EXPECT_TRUE(limited.out == free_run.out)
+        << limited.out.size() << " bytes, not " << free_run.out.size();
   }
 }
 

@@ -183,5 +183,41 @@ TEST(ByteSourceSeek, FilesFromWhereTheyStandAndPipes) {
   walk(function, false, bytes.size());
 }
 
+// Further readers of one input: each walks it on its own, counting from where the first one's
+// input began, while the first stays where it stood; a source read as it comes has none.
+TEST(ByteSourceSeek, AnotherReader) {
+  const std::vector<std::uint8_t> bytes = counting(300000);
+  test::TempDir dir;
+  test::write_file(dir / "f", "xxx" + counting_text(bytes.size()));
+  const int fd = ::open((dir / "f").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 3, SEEK_SET), 3);
+  ByteSource file(fd, CloseFd::kYes);
+  ASSERT_TRUE(file.seek(70000));
+  ByteSource whole(bytes);
+  ASSERT_TRUE(whole.seek(70000));
+  for (ByteSource* first : {&file, &whole}) {
+    const std::unique_ptr<ByteSource> second = first->another_reader();
+    const std::unique_ptr<ByteSource> third = first->another_reader();
+    ASSERT_TRUE(second && third);
+    walk(*second, true, bytes.size());
+    bounded_walk(*third, true);
+    EXPECT_EQ(first->offset(), 70000u);
+    EXPECT_EQ(first->next(), 70000 % 256) << "the first reader has not moved";
+  }
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3 + 70000 + static_cast<off_t>(ByteSource::kBufferSize))
+      << "the descriptor moved by its owner only";
+
+  ByteSource blocks(bytes, 7);
+  EXPECT_EQ(blocks.another_reader(), nullptr);
+  ByteSource function([](std::span<std::uint8_t>) -> std::ptrdiff_t { return 0; });
+  EXPECT_EQ(function.another_reader(), nullptr);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  ::close(pipe_fds[1]);
+  ByteSource pipe(pipe_fds[0], CloseFd::kYes);
+  EXPECT_EQ(pipe.another_reader(), nullptr);
+}
+
 }  // namespace
 }  // namespace monops::io

@@ -89,7 +89,20 @@ class ByteSource {
   // count the whole input.
   void set_limit(std::optional<std::uint64_t> end);
 
+  // A second reader of the same bytes, for reading one input in several places at once (on
+  // threads of their own): for a regular file, its descriptor read with pread() at the new
+  // source's own offset, so that no descriptor is opened (the bytes are always those of the
+  // file this source reads, whatever its name comes to name) and neither source moves the
+  // other; for memory handed out whole, the same memory. It stands at offset 0 and counts
+  // offsets as this source does. This source must outlive it. None for a source that cannot
+  // go back (seekable()).
+  std::unique_ptr<ByteSource> another_reader() const;
+
  private:
+  struct Positioned {};
+  // Reads `fd` with pread() from `origin` on (another_reader()).
+  ByteSource(Positioned, int fd, std::uint64_t origin);
+
   // Stores up to `room` bytes at `at` from the descriptor or the read function: how many,
   // 0 at the end, -1 on a failure.
   std::ptrdiff_t fill(std::uint8_t* at, std::size_t room);
@@ -100,6 +113,7 @@ class ByteSource {
 
   int fd_ = -1;
   bool close_fd_ = false;
+  bool positioned_ = false;  // read with pread() at origin_ + fetched_ + hidden_
   ReadFunction read_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::span<const std::uint8_t> memory_;
