@@ -1,10 +1,11 @@
 #include "cli/convert.hpp"
 
 #include "cli/layout.hpp"
+#include "monops/driver/driver.hpp"
+#include "monops/driver/postscript_job.hpp"
 #include "monops/pcx/header.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/pcx/pages.hpp"
-#include "monops/postscript/job.hpp"
 #include "pcx/report.hpp"
 
 namespace monops::cli {
@@ -32,25 +33,14 @@ io::Status report_pages(io::ByteSource& input, const pcx::Pages& pages, io::Text
 // Every page, each placed by `options`. A PCX file's one page makes the job the prolog
 // describes, its box in the header; a DCX file's pages make a document of pages whose box
 // comes at its end. Nothing is written before the first page's header has passed its checks.
-io::Status write_pages(io::ByteSource& input, const pcx::Pages& pages,
-                       const OptionRecord& options, bool compress,
+io::Status write_pages(io::ByteSource& input, const OptionRecord& options, bool compress,
                        postscript::PrologCopier& prolog, io::TextWriter& out) {
-  pcx::Image image;
-  if (const io::Status status = pages.open_page(input, 0, image); !status.ok()) return status;
-  postscript::Placement placement = placement_from_options(image, options);
-  postscript::PageJob job(out, {options.invert != 0, true, compress});
-  const postscript::DocumentInfo document = postscript::document_of(pages, placement.box, true);
-  if (const io::Status status = job.begin(prolog, document); !status.ok()) return status;
-  for (std::size_t i = 0;;) {
-    if (const io::Status status = job.page(input, image, placement); !status.ok()) {
-      return pages.of_page(i, status);
-    }
-    if (++i == pages.count()) break;
-    if (const io::Status status = pages.open_page(input, i, image); !status.ok()) return status;
-    placement = placement_from_options(image, options);
-  }
-  job.end();
-  return {};
+  driver::Source source(input);
+  driver::PostScriptJob job(out, {options.invert != 0, true, compress}, prolog,
+                            [&options](const pcx::Image& image, const driver::Page&) {
+                              return placement_from_options(image, options);
+                            });
+  return driver::write_source(source, job);
 }
 
 }  // namespace
@@ -58,16 +48,14 @@ io::Status write_pages(io::ByteSource& input, const pcx::Pages& pages,
 io::Status convert(io::ByteSource& input, const OptionRecord& options,
                    postscript::PrologCopier& prolog, io::TextWriter& out,
                    io::TextWriter& report_out, bool compress) {
+  if (options.report == 0) return write_pages(input, options, compress, prolog, out);
   pcx::Pages pages;
   if (const io::Status status = pages.open(input); !status.ok()) return status;
-  if (options.report != 0) {
-    if (pages.dcx()) return report_pages(input, pages, report_out);
-    pcx::PcxHeader header;
-    if (const io::Status status = pcx::read_header(input, header); !status.ok()) return status;
-    pcx::report_header(header, report_out);
-    return {};
-  }
-  return write_pages(input, pages, options, compress, prolog, out);
+  if (pages.dcx()) return report_pages(input, pages, report_out);
+  pcx::PcxHeader header;
+  if (const io::Status status = pcx::read_header(input, header); !status.ok()) return status;
+  pcx::report_header(header, report_out);
+  return {};
 }
 
 }  // namespace monops::cli

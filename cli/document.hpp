@@ -4,6 +4,7 @@
 // margins by the options.
 
 #include "cli/options.hpp"
+#include "monops/driver/page_writer.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
@@ -12,29 +13,20 @@
 
 namespace monops::cli {
 
-// The dpi of a DCX page whose file states none: the fax resolution DCX files mostly hold.
-inline constexpr std::int16_t kFaxDpi = 200;
-
 // The page of `image` by `options`: the image at its real size, W x 72 / dpi by H x 72 / dpi
-// points (the file's dpi where it states them, else kFaxDpi for a DCX page, else -r, 0 taken
-// as 72 and a negative one mirroring the image), times the scales (-s, -w, -h, percent, a
+// points (the file's dpi where it states them, else the fax dpi for a DCX page, else -r, 0
+// taken as 72 and a negative one mirroring the image), times the scales (-s, -w, -h, percent, a
 // negative one mirroring it in its place), with -x and -y white margins at the left and the
-// bottom (pdf::real_size_page). -a has no effect.
+// bottom (driver::real_size). -a has no effect.
 pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& options,
-                                bool dcx_page);
-
-// The most pages of a DCX file read ahead at once, each on a thread of its own.
-inline constexpr unsigned kPageThreads = 4;
+                                const driver::Page& page);
 
 // The document of the PCX or DCX file open as `input`, read from where it stands, on `out`:
-// a page per image, in table order. Nothing is written when the file is refused before its
-// first page's rows (not PCX, a bad DCX table, a first page refused). A page that fails once
-// its rows have begun ends the document there: the pages before it, the failed page white
-// below its last good row, and the failure's status. A DCX file that can be read again (a
-// regular file, memory) has the pages after its first read ahead, up to kPageThreads at once,
-// each through a reader of its own of `input` (io::ByteSource::another_reader: the same file,
-// no descriptor opened): the same document, sooner. Where a thread or a page's temporary file
-// cannot be had while others are held, the pages are read in order instead, the same bytes.
+// a page per image, in table order (driver::Driver::add, whose pages a DCX file that can be
+// read again has read ahead). Nothing is written when the file is refused before its first
+// page's rows (not PCX, a bad DCX table, a first page refused). A page that fails once its rows
+// have begun ends the document there: the pages before it, the failed page white below its
+// last good row, and the failure's status.
 io::Status write_document(io::ByteSource& input, const OptionRecord& options,
                           const pdf::DocumentInfo& info, io::TextWriter& out);
 

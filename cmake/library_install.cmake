@@ -7,7 +7,8 @@ include(CMakePackageConfigHelpers)
 
 set(MONOPS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/monops)
 
-install(TARGETS monops_io monops_pcx monops_postscript monops_pdf monops_codec monops_library
+install(TARGETS monops_io monops_pcx monops_postscript monops_pdf monops_codec monops_driver
+                monops_library
         EXPORT monopsTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT devel)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/monops DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}

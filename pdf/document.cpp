@@ -17,9 +17,6 @@ constexpr std::uint32_t kCatalog = 1;
 constexpr std::uint32_t kPageTree = 2;
 constexpr std::uint32_t kInfo = 3;
 
-// PDF's smallest page side.
-constexpr MicroPoints kMinSide = 3 * kPoint;
-
 std::string n(std::uint64_t value) { return std::to_string(value); }
 
 std::string reference(std::uint32_t object) { return n(object) + " 0 R"; }
@@ -127,8 +124,8 @@ io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry
   const std::string resources =
       drawn ? "<< /XObject << /Im0 " + reference(xobject) + " >> >>" : std::string("<< >>");
   out.put("<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [0 0 " +
-          number(std::max(geometry.width, kMinSide)) + " " +
-          number(std::max(geometry.height, kMinSide)) + "] /Resources " + resources +
+          number(std::max(geometry.width, kMinPageSide)) + " " +
+          number(std::max(geometry.height, kMinPageSide)) + "] /Resources " + resources +
           " /Contents " + reference(contents) + " >>\n");
   out.end_object();
   page_objects_.push_back(page);

@@ -28,21 +28,19 @@ MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall, 
   return whole * kPoint + round_div(n % d * kPoint, d);
 }
 
-constexpr MicroPoints kMinSide = 3 * kPoint;
-
 // The page's side that holds `margin` and a drawing `drawn` points long of `extent` pixels: at
 // least 3 points, a shorter one grown by whole pixels of the drawing (while they have a size).
 MicroPoints page_side(MicroPoints margin, MicroPoints drawn, std::uint16_t extent,
                       std::int16_t scale, std::int16_t overall, std::int32_t dpi) {
-  if (margin + drawn >= kMinSide) return margin + drawn;
-  if (extent == 0 || drawn == 0) return kMinSide;
+  if (margin + drawn >= kMinPageSide) return margin + drawn;
+  if (extent == 0 || drawn == 0) return kMinPageSide;
   // At least the pixels that 3 points hold, one more where they do not fill it.
-  std::int64_t pixels = std::int64_t{extent} * (kMinSide - margin) / drawn;
+  std::int64_t pixels = std::int64_t{extent} * (kMinPageSide - margin) / drawn;
   MicroPoints side_length = 0;
   for (;; ++pixels) {
     const MicroPoints length = side(pixels, scale, overall, dpi);
     side_length = margin + (length < 0 ? -length : length);
-    if (side_length >= kMinSide) break;
+    if (side_length >= kMinPageSide) break;
   }
   return side_length;
 }

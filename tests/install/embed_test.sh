@@ -30,7 +30,7 @@ config=$(find "$root" -name monopsConfig.cmake)
 if grep -rlF -e "$source" -e "$build" "$(dirname "$config")" >"$scratch/leaks"; then
   fail "the installed package names the source or build tree: $(cat "$scratch/leaks")"
 fi
-for layer in io pcx postscript pdf codec; do
+for layer in io pcx postscript pdf codec driver; do
   [[ -n $(find "$root" -name "libmonops_$layer.a") ]] || fail "libmonops_$layer.a not installed"
 done
 if (cd "$stage" && find . ! -type d) | grep -v -e '/include/monops/' -e '/libmonops_[a-z_]*\.a$' \

@@ -61,7 +61,7 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
 while IFS= read -r header; do
   installed+=([$prefix/include/$header]=$source/include/$header)
 done < <(cd "$source/include" && find monops -type f)
-for layer in io pcx postscript pdf codec; do
+for layer in io pcx postscript pdf codec driver; do
   installed+=([$prefix/$libdir/libmonops_$layer.a]=)
 done
 build_type=${build_type:-noconfig}

@@ -171,7 +171,7 @@ TEST(PdfGeometry, Table) {
        {36 * kPoint, 72 * kPoint, {72 * kPoint, 0, 0, 72 * kPoint, -36 * kPoint, 0}}},
   };
   for (const GeometryCase& c : cases) {
-    const pdf::PageGeometry page = page_geometry(c.image, c.options, c.dcx);
+    const pdf::PageGeometry page = page_geometry(c.image, c.options, {0, 1, c.dcx});
     EXPECT_EQ(page.width, c.want.width) << c.what;
     EXPECT_EQ(page.height, c.want.height) << c.what;
     EXPECT_EQ(page.image, c.want.image) << c.what;

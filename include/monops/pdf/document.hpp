@@ -48,8 +48,11 @@ struct Matrix {
   bool operator==(const Matrix&) const = default;
 };
 
-// One page: its /MediaBox [0 0 width height] (sides below 3 points, PDF's smallest page, are
-// raised to 3) and where the image is drawn on it (anywhere: what falls outside is cut).
+// PDF's smallest page side: 3 points.
+inline constexpr MicroPoints kMinPageSide = 3 * kPoint;
+
+// One page: its /MediaBox [0 0 width height] (sides below kMinPageSide are raised to it) and
+// where the image is drawn on it (anywhere: what falls outside is cut).
 struct PageGeometry {
   MicroPoints width = 0;
   MicroPoints height = 0;

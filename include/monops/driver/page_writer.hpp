@@ -1,0 +1,70 @@
+#pragma once
+
+// What the pages of a source go to: a PostScript job, a PDF document (postscript_job.hpp,
+// pdf_document.hpp), or a writer of the caller's own. The driver (driver.hpp) opens each page
+// and hands it here; a writer only writes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "monops/io/byte_source.hpp"
+#include "monops/io/status.hpp"
+#include "monops/pcx/image.hpp"
+#include "monops/pcx/pages.hpp"
+
+namespace monops::driver {
+
+// The dpi of a DCX page whose file states none: the fax resolution DCX files mostly hold.
+inline constexpr std::int16_t kFaxDpi = 200;
+
+// Which page of its source a page is.
+struct Page {
+  std::size_t index = 0;  // from 0, in table order
+  std::size_t count = 1;  // the pages of its source
+  bool dcx = false;       // a page of a DCX file
+
+  // The dpi taken for this page where its file states none: kFaxDpi for a DCX page, else
+  // `otherwise` (the front end's own).
+  std::int32_t unstated_dpi(std::int32_t otherwise) const { return dcx ? kFaxDpi : otherwise; }
+};
+
+// Page `index` of `pages`.
+inline Page page_of(const pcx::Pages& pages, std::size_t index) {
+  return {index, pages.count(), pages.dcx()};
+}
+
+// A page read before its turn to be written (on a thread of its own, through a reader of its
+// own of the input), held until then.
+class HeldPage {
+ public:
+  virtual ~HeldPage() = default;
+  // False when what the page needs could not be kept (no temporary file while other pages
+  // held theirs): nothing of it is written, and the driver reads it again in its turn.
+  virtual bool kept() const = 0;
+};
+
+class PageWriter {
+ public:
+  virtual ~PageWriter() = default;
+
+  // Once, at the first page of the first source whose first page opens (its header read and
+  // checked, `input` at its first row), before anything is written: begins the output. A
+  // failure (the job's prolog unreadable) ends the run with nothing of the page written.
+  virtual io::Status begin(const pcx::Pages& pages, const pcx::Image& first) = 0;
+  // One page of `image`, `input` standing at its first row: how it went (the driver names the
+  // page of a DCX file).
+  virtual io::Status page(io::ByteSource& input, const pcx::Image& image, const Page& page) = 0;
+  // Once, after the last page, when begin() succeeded; `complete` unless a page failed.
+  virtual void end(bool complete) = 0;
+
+  // Whether pages can be read ahead of their turn (hold()), side by side.
+  virtual bool holds_pages() const { return false; }
+  // Reads page `image` from `input` (its own reader, at the first row), on any thread, for
+  // page(HeldPage&) in its turn. Only when holds_pages().
+  virtual std::unique_ptr<HeldPage> hold(io::ByteSource& input, const pcx::Image& image) const;
+  // Writes a page held, kept(), in its turn: as page() would have.
+  virtual io::Status page(HeldPage& held, const pcx::Image& image, const Page& page);
+};
+
+}  // namespace monops::driver
