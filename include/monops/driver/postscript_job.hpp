@@ -2,7 +2,8 @@
 
 // Pages written as a PostScript job: a PCX file's one page makes the job the prolog describes,
 // its box in the header; a DCX file's pages make a document of pages whose box comes at its
-// end (postscript::document_of).
+// end (postscript::document_of). The job is one source's: its comments count that source's
+// pages.
 
 #include <functional>
 #include <optional>
