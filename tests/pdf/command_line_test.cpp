@@ -310,6 +310,13 @@ TEST(PdfCommandLine, InputRenamedOverWhileRead) {
 // other pages hold theirs, the pages are read in order: under a low limit on open files, the
 // document of an unlimited run, byte for byte.
 TEST(PdfCommandLine, FewDescriptors) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+#endif
+#endif
   if (!file_exists("/bin/sh")) GTEST_SKIP() << "no /bin/sh";
   Folder f;
   std::vector<std::string> small, big;
