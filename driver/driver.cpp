@@ -60,7 +60,7 @@ Driver::AheadEnd Driver::write_ahead(io::ByteSource& input, const pcx::Pages& pa
       result.next = index;  // this page and the rest read in order
       break;
     }
-    const io::Status status = writer_.page(*page->held, page->image, page_of(pages, index));
+    const io::Status status = writer_.write_held(*page->held, page->image, page_of(pages, index));
     if (!status.ok()) {
       result.status = pages.of_page(index, status);
       break;

@@ -9,7 +9,7 @@ std::unique_ptr<HeldPage> PageWriter::hold(io::ByteSource&, const pcx::Image&) c
   return nullptr;
 }
 
-io::Status PageWriter::page(HeldPage&, const pcx::Image&, const Page&) {
+io::Status PageWriter::write_held(HeldPage&, const pcx::Image&, const Page&) {
   assert(false && "only a writer that holds pages is handed one");
   return {};
 }

@@ -57,7 +57,7 @@ std::unique_ptr<HeldPage> PdfDocument::hold(io::ByteSource& input, const pcx::Im
   return std::make_unique<HeldPdfPage>(input, image, settings_);
 }
 
-io::Status PdfDocument::page(HeldPage& held, const pcx::Image& image, const Page& page) {
+io::Status PdfDocument::write_held(HeldPage& held, const pcx::Image& image, const Page& page) {
   return document_.page(static_cast<HeldPdfPage&>(held).data(), place_(image, page));
 }
 

@@ -60,11 +60,11 @@ class PageWriter {
 
   // Whether pages can be read ahead of their turn (hold()), side by side.
   virtual bool holds_pages() const { return false; }
-  // Reads page `image` from `input` (its own reader, at the first row), on any thread, for
-  // page(HeldPage&) in its turn. Only when holds_pages().
+  // Reads page `image` from `input` (its own reader, at the first row) for write_held() in its
+  // turn: on any thread, several at once. Only when holds_pages().
   virtual std::unique_ptr<HeldPage> hold(io::ByteSource& input, const pcx::Image& image) const;
   // Writes a page held, kept(), in its turn: as page() would have.
-  virtual io::Status page(HeldPage& held, const pcx::Image& image, const Page& page);
+  virtual io::Status write_held(HeldPage& held, const pcx::Image& image, const Page& page);
 };
 
 }  // namespace monops::driver

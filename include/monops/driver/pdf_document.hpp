@@ -42,7 +42,7 @@ class PdfDocument final : public PageWriter {
 
   bool holds_pages() const override { return true; }
   std::unique_ptr<HeldPage> hold(io::ByteSource& input, const pcx::Image& image) const override;
-  io::Status page(HeldPage& held, const pcx::Image& image, const Page& page) override;
+  io::Status write_held(HeldPage& held, const pcx::Image& image, const Page& page) override;
 
   // The pages written so far.
   std::size_t pages() const { return document_.pages(); }
