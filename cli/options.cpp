@@ -20,6 +20,29 @@ namespace {
 
 void toggle(std::int16_t& flag) { flag = flag == 0 ? 1 : 0; }
 
+// The document's metadata options, "--NAME=TEXT" and "--pdfa": whether `arg` is one.
+bool metadata_option(std::string_view arg, ScanResult& result) {
+  if (arg == "--pdfa") {
+    result.pdfa = true;
+    result.pdf = true;
+    return true;
+  }
+  const struct {
+    std::string_view prefix;
+    std::optional<std::string_view> ScanResult::*field;
+  } texts[] = {{"--title=", &ScanResult::title},
+               {"--author=", &ScanResult::author},
+               {"--subject=", &ScanResult::subject},
+               {"--keywords=", &ScanResult::keywords}};
+  for (const auto& text : texts) {
+    if (arg.starts_with(text.prefix)) {
+      result.*text.field = arg.substr(text.prefix.size());
+      return true;
+    }
+  }
+  return false;
+}
+
 std::int16_t* value_field(char letter, OptionRecord& options) {
   switch (letter) {
     case 's': case 'S': return &options.scg;
@@ -63,6 +86,7 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
       result.pdf = true;
       continue;
     }
+    if (metadata_option(arg, result)) continue;
     if (arg == "--help" || arg == "--version") {
       result.action = arg == "--help" ? ScanResult::Action::kHelp : ScanResult::Action::kVersion;
       return result;

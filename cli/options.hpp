@@ -46,6 +46,13 @@ struct ScanResult {
   bool compress = false;                      // "--compress": Level 2 image data
   bool pdf = false;                           // "--pdf": a PDF document instead of a job
   std::optional<std::string_view> output;     // the text of the last -o option
+  // The document's metadata: "--title=TEXT", "--author=", "--subject=", "--keywords=" (the
+  // last of each), and "--pdfa", a PDF/A-2b document (a PDF document, as "--pdf").
+  std::optional<std::string_view> title;
+  std::optional<std::string_view> author;
+  std::optional<std::string_view> subject;
+  std::optional<std::string_view> keywords;
+  bool pdfa = false;
   std::string_view unknown;                   // the argument that stopped the scan
 };
 

@@ -43,14 +43,43 @@ std::optional<std::int64_t> source_date_epoch() {
   return seconds;
 }
 
-// What the document says of itself: its title the input's file name.
-pdf::DocumentInfo document_info(const std::string& input_name) {
+// What the document says of itself: its title the input's file name unless --title says
+// another (or none, when empty), the metadata the options give.
+pdf::DocumentInfo document_info(const std::string& input_name, const ScanResult& scan) {
   pdf::DocumentInfo info;
-  info.title = std::filesystem::path(input_name).filename().string();
-  if (info.title.empty()) info.title = input_name;
+  if (scan.title) {
+    info.title = *scan.title;
+    info.title_is_text = true;
+  } else {
+    info.title = std::filesystem::path(input_name).filename().string();
+    if (info.title.empty()) info.title = input_name;
+  }
+  info.author = scan.author.value_or("");
+  info.subject = scan.subject.value_or("");
+  info.keywords = scan.keywords.value_or("");
   info.producer = "monops " MONOPS_VERSION;
   info.creation_time = source_date_epoch();
+  info.pdfa = scan.pdfa;
   return info;
+}
+
+// What keeps the metadata options from being written: a text that is no UTF-8, or with
+// --pdfa one longer than a PDF/A string may be. Empty when none.
+std::string metadata_fault(const ScanResult& scan) {
+  const std::pair<const char*, const std::optional<std::string_view>&> texts[] = {
+      {"--title", scan.title},
+      {"--author", scan.author},
+      {"--subject", scan.subject},
+      {"--keywords", scan.keywords}};
+  for (const auto& [option, text] : texts) {
+    if (!text) continue;
+    if (!pdf::is_utf8(*text)) return std::string("The text of ") + option + " is not UTF-8\n";
+    if (scan.pdfa && pdf::pdfa_text_bytes(*text) > pdf::kPdfaStringBytes) {
+      return std::string("The text of ") + option + " is longer than PDF/A allows (" +
+             std::to_string(pdf::kPdfaStringBytes) + " bytes)\n";
+    }
+  }
+  return {};
 }
 
 // Opens the input (descriptor 0 for standard input, read from where it stands) and converts
@@ -68,7 +97,7 @@ Outcome convert_file(const std::string& input_name, bool standard_input, const S
   postscript::PrologCopier copier(prolog);
   const io::Status status =
       scan.pdf && options.report == 0
-          ? write_document(input, options, document_info(input_name), out)
+          ? write_document(input, options, document_info(input_name, scan), out)
           : convert(input, options, copier, out, console.out, scan.compress);
   if (!status.ok()) {
     console.error(status, names);
@@ -104,6 +133,11 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     case ScanResult::Action::kVersion:
       console.out.put(kVersionLine);
       return Outcome::kShown;
+  }
+
+  if (const std::string fault = metadata_fault(scan); !fault.empty()) {
+    console.error({fault});
+    return Outcome::kFailed;
   }
 
   // Every file the run reads is named here, once. Standard input is "-" in messages.

@@ -27,6 +27,11 @@ const std::string_view kUsage =
 const std::string_view kLongOptions =
     "   --compress  compressed image data, for PostScript Level 2 printers [off]\n"
     "   --pdf       a PDF document, each page the image at its real size [off]\n"
+    "   --pdfa      a PDF/A-2b document, for archiving (implies --pdf) [off]\n"
+    "   --title=TEXT     the PDF document's title, UTF-8 [the input's name]\n"
+    "   --author=TEXT    its author [none]\n"
+    "   --subject=TEXT   its subject [none]\n"
+    "   --keywords=TEXT  its keywords [none]\n"
     "   --help      this text\n"
     "   --version   the program's version\n";
 

@@ -4,9 +4,11 @@
 #include <cassert>
 #include <string>
 
+#include "pdf/gray_profile.hpp"
 #include "pdf/object_writer.hpp"
 #include "pdf/page_data.hpp"
 #include "pdf/syntax.hpp"
+#include "pdf/xmp.hpp"
 
 namespace monops::pdf {
 
@@ -38,7 +40,86 @@ std::string filter_entries(Filter filter, const pcx::Image& image) {
   return "";
 }
 
+// The information dictionary's entries of a document that is no PDF/A.
+std::string info_entries(const DocumentInfo& info) {
+  std::string entries;
+  if (!info.title.empty()) {
+    entries += " /Title " + (info.title_is_text ? text_string(code_points(info.title))
+                                                : text_string(info.title));
+  }
+  if (!info.author.empty()) entries += " /Author " + text_string(code_points(info.author));
+  if (!info.subject.empty()) entries += " /Subject " + text_string(code_points(info.subject));
+  if (!info.keywords.empty()) entries += " /Keywords " + text_string(code_points(info.keywords));
+  if (!info.producer.empty()) entries += " /Producer " + text_string(info.producer);
+  if (info.creation_time) {
+    if (const std::optional<std::string> date = date_string(*info.creation_time)) {
+      entries += " /CreationDate " + *date;
+    }
+  }
+  return entries;
+}
+
+// A PDF/A document's objects after the information dictionary: its XMP metadata and its
+// output intent's profile.
+constexpr std::uint32_t kMetadata = 4;
+constexpr std::uint32_t kProfile = 5;
+
+// The catalogue's output intent: the gray profile, for the pages' DeviceGray images.
+std::string pdfa_output_intents() {
+  return " /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier "
+         "(Gray) /Info (monops gray, gamma 1.0, D50 white) /DestOutputProfile " +
+         reference(kProfile) + " >>]";
+}
+
+// A PDF/A document's metadata: the information dictionary's entries, and the same for its
+// XMP metadata, each text in both alike, what XML cannot hold replaced in both.
+struct PdfaMetadata {
+  std::string entries;
+  XmpFields xmp;
+};
+
+PdfaMetadata pdfa_metadata(const DocumentInfo& info) {
+  PdfaMetadata metadata;
+  const auto text = [&](std::string_view key, const std::string& value, std::u32string& field) {
+    if (value.empty()) return;
+    field = xml_characters(code_points(value));
+    metadata.entries += " /" + std::string(key) + " " + text_string(std::u32string_view(field));
+  };
+  text("Title", info.title, metadata.xmp.title);
+  text("Author", info.author, metadata.xmp.author);
+  text("Subject", info.subject, metadata.xmp.subject);
+  text("Keywords", info.keywords, metadata.xmp.keywords);
+  text("Producer", info.producer, metadata.xmp.producer);
+  if (info.creation_time) {
+    if (const std::optional<std::string> date = date_string(*info.creation_time)) {
+      metadata.entries += " /CreationDate " + *date + " /ModDate " + *date;
+      metadata.xmp.created = xmp_date(*info.creation_time);
+      metadata.xmp.modified = metadata.xmp.created;
+    }
+  }
+  return metadata;
+}
+
+// The XMP metadata and the output intent's profile, as objects kMetadata and kProfile.
+void write_pdfa_objects(const XmpFields& xmp, ObjectWriter& out) {
+  // Uncompressed, so that a reader that knows no PDF still finds it.
+  const std::string packet = xmp_packet(xmp);
+  out.begin_object(kMetadata);
+  out.put("<< /Type /Metadata /Subtype /XML /Length " + n(packet.size()) + " >>\nstream\n" +
+          packet + "\nendstream\n");
+  out.end_object();
+  const std::string profile = gray_profile();
+  out.begin_object(kProfile);
+  out.put("<< /N 1 /Length " + n(profile.size()) + " >>\nstream\n" + profile +
+          "\nendstream\n");
+  out.end_object();
+}
+
 }  // namespace
+
+std::size_t pdfa_text_bytes(std::string_view text) {
+  return text_string_bytes(xml_characters(code_points(text)));
+}
 
 DocumentWriter::DocumentWriter(io::TextWriter& out) : out_(std::make_unique<ObjectWriter>(out)) {}
 
@@ -46,25 +127,24 @@ DocumentWriter::~DocumentWriter() = default;
 
 void DocumentWriter::begin(const DocumentInfo& info) {
   ObjectWriter& out = *out_;
-  // The comment of bytes above 127 marks the file as binary for tools that guess.
-  out.put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-  for (std::uint32_t object = kCatalog; object <= kInfo; ++object) {
+  if (info.pdfa) out.identify();
+  // The comment of bytes above 127 marks the file as binary for tools that guess (and PDF/A
+  // asks for it).
+  out.put(info.pdfa ? "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n" : "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  const std::uint32_t fixed = info.pdfa ? kProfile : kInfo;
+  for (std::uint32_t object = kCatalog; object <= fixed; ++object) {
     static_cast<void>(out.reserve());
   }
   out.begin_object(kCatalog);
-  out.put("<< /Type /Catalog /Pages " + reference(kPageTree) + " >>\n");
+  out.put("<< /Type /Catalog /Pages " + reference(kPageTree) +
+          (info.pdfa ? " /Metadata " + reference(kMetadata) + pdfa_output_intents() : "") +
+          " >>\n");
   out.end_object();
+  const PdfaMetadata metadata = info.pdfa ? pdfa_metadata(info) : PdfaMetadata{};
   out.begin_object(kInfo);
-  std::string entries;
-  if (!info.title.empty()) entries += " /Title " + text_string(info.title);
-  if (!info.producer.empty()) entries += " /Producer " + text_string(info.producer);
-  if (info.creation_time) {
-    if (const std::optional<std::string> date = date_string(*info.creation_time)) {
-      entries += " /CreationDate " + *date;
-    }
-  }
-  out.put("<<" + entries + " >>\n");
+  out.put("<<" + (info.pdfa ? metadata.entries : info_entries(info)) + " >>\n");
   out.end_object();
+  if (info.pdfa) write_pdfa_objects(metadata.xmp, out);
 }
 
 PreparedPage::PreparedPage() = default;

@@ -28,9 +28,22 @@ void ObjectWriter::finish(std::uint32_t root, std::uint32_t info) {
                   static_cast<unsigned long long>(offset));
     put({entry, 20});
   }
+  // The file's identifier: both halves the same, the file never having been changed since.
+  std::string id;
+  if (digest_) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string half = "<";
+    for (const std::uint8_t byte : digest_->digest()) {
+      half += kHex[byte >> 4];
+      half += kHex[byte & 0xFu];
+    }
+    half += ">";
+    digest_.reset();  // the trailer is not part of it
+    id = " /ID [" + half + " " + half + "]";
+  }
   put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " +
-      std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R >>\nstartxref\n" +
-      std::to_string(xref) + "\n%%EOF\n");
+      std::to_string(root) + " 0 R /Info " + std::to_string(info) + " 0 R" + id +
+      " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
 }
 
 }  // namespace monops::pdf

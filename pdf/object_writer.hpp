@@ -4,11 +4,13 @@
 // cross-reference table, which comes at the end with the trailer.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "monops/io/text_writer.hpp"
+#include "pdf/md5.hpp"
 
 namespace monops::pdf {
 
@@ -20,6 +22,7 @@ class ObjectWriter final : public io::Sink {
   void put(std::string_view bytes) {
     out_.put_untranslated(bytes);
     offset_ += bytes.size();
+    if (digest_) digest_->add(bytes);
   }
   // The same for a stream's data.
   bool write(std::span<const char> bytes) override {
@@ -36,6 +39,10 @@ class ObjectWriter final : public io::Sink {
   void begin_object(std::uint32_t number);
   void end_object() { put("endobj\n"); }
 
+  // From the first byte on (called before any): the trailer gets an /ID of the MD5 of every
+  // byte before it, the same for the same bytes.
+  void identify() { digest_.emplace(); }
+
   // The cross-reference table of every object reserved, and the trailer naming the catalogue
   // `root` and the information dictionary `info`.
   void finish(std::uint32_t root, std::uint32_t info);
@@ -44,6 +51,7 @@ class ObjectWriter final : public io::Sink {
   io::TextWriter& out_;
   std::uint64_t offset_ = 0;
   std::vector<std::uint64_t> offsets_;  // of objects 1, 2, ...
+  std::optional<Md5> digest_;           // of the bytes so far, with identify()
 };
 
 }  // namespace monops::pdf

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <string>
 
 namespace monops::pdf {
 
@@ -32,37 +32,35 @@ std::string number(MicroPoints value) {
 
 namespace {
 
-// The code points of `bytes`: UTF-8 where it is well formed, any other byte as Latin-1.
-std::vector<char32_t> code_points(std::string_view bytes) {
-  std::vector<char32_t> points;
-  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::uint8_t lead = at(i);
-    std::size_t length = 0;
-    char32_t point = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, point = lead & 0x1Fu, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, point = lead & 0x0Fu, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, point = lead & 0x07u, least = 0x10000;
-    }
-    bool good = length != 0 && i + length <= bytes.size();
-    for (std::size_t k = 1; good && k < length; ++k) {
-      good = (at(i + k) & 0xC0u) == 0x80u;
-      point = (point << 6) | (at(i + k) & 0x3Fu);
-    }
-    good = good && point >= least && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
-    if (good) {
-      points.push_back(point);
-      i += length;
-    } else {
-      points.push_back(lead);
-      i += 1;
-    }
+// The UTF-8 sequence at `i` of `bytes`: its code point and length, or a length of 0 where it
+// is not well formed (cut short, overlong, a surrogate, beyond U+10FFFF).
+struct Utf8Char {
+  char32_t point = 0;
+  std::size_t length = 0;
+};
+
+Utf8Char utf8_at(std::string_view bytes, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[k]); };
+  const std::uint8_t lead = at(i);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t point = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, point = lead & 0x1Fu, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, point = lead & 0x0Fu, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, point = lead & 0x07u, least = 0x10000;
   }
-  return points;
+  bool good = length != 0 && i + length <= bytes.size();
+  for (std::size_t k = 1; good && k < length; ++k) {
+    good = (at(i + k) & 0xC0u) == 0x80u;
+    point = (point << 6) | (at(i + k) & 0x3Fu);
+  }
+  good = good && point >= least && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+  if (!good) return {};
+  return {point, length};
 }
 
 void put_hex16(std::string& text, std::uint32_t unit) {
@@ -70,7 +68,78 @@ void put_hex16(std::string& text, std::uint32_t unit) {
   for (int shift = 12; shift >= 0; shift -= 4) text += kHex[(unit >> shift) & 0xFu];
 }
 
+// The code points of PDFDocEncoding's codes 0x18 to 0x1F and 0x80 to 0xA0 (ISO 32000-1,
+// Annex D, Table D.2), the codes where it is not Latin-1; 0 where a code has no character.
+constexpr char32_t kLowCodes[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9, 0x02DD, 0x02DB, 0x02DA, 0x02DC};
+constexpr char32_t kHighCodes[33] = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+    0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0,      0x20AC};
+
+// The PDFDocEncoding code of `point`, or none. Only the codes every reader reads alike: tab,
+// line feed and carriage return among the controls, not 0x7F, 0x9F nor 0xAD, which the
+// standard leaves without a character.
+std::optional<std::uint8_t> pdf_doc_code(char32_t point) {
+  if (point == 0x09 || point == 0x0A || point == 0x0D) return static_cast<std::uint8_t>(point);
+  if ((point >= 0x20 && point <= 0x7E) || (point >= 0xA1 && point <= 0xFF && point != 0xAD)) {
+    return static_cast<std::uint8_t>(point);
+  }
+  if (point == 0) return std::nullopt;
+  for (std::uint8_t i = 0; i < 8; ++i) {
+    if (kLowCodes[i] == point) return static_cast<std::uint8_t>(0x18 + i);
+  }
+  for (std::uint8_t i = 0; i < 33; ++i) {
+    if (kHighCodes[i] == point) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+bool all_in_pdf_doc(std::u32string_view points) {
+  for (const char32_t point : points) {
+    if (!pdf_doc_code(point)) return false;
+  }
+  return true;
+}
+
+std::string utf16_string(std::u32string_view points) {
+  std::string text = "<FEFF";
+  for (const char32_t point : points) {
+    if (point < 0x10000) {
+      put_hex16(text, point);
+    } else {
+      const std::uint32_t v = point - 0x10000;
+      put_hex16(text, 0xD800u + (v >> 10));
+      put_hex16(text, 0xDC00u + (v & 0x3FFu));
+    }
+  }
+  return text + ">";
+}
+
 }  // namespace
+
+std::u32string code_points(std::string_view bytes) {
+  std::u32string points;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Char c = utf8_at(bytes, i);
+    if (c.length != 0) {
+      points += c.point;
+      i += c.length;
+    } else {
+      points += static_cast<char32_t>(static_cast<std::uint8_t>(bytes[i]));
+      i += 1;
+    }
+  }
+  return points;
+}
+
+bool is_utf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8_at(bytes, i).length;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
 
 std::string text_string(std::string_view bytes) {
   bool printable = true;
@@ -83,21 +152,57 @@ std::string text_string(std::string_view bytes) {
     }
     return text + ")";
   }
-  std::string text = "<FEFF";
-  for (const char32_t point : code_points(bytes)) {
-    if (point < 0x10000) {
-      put_hex16(text, point);
-    } else {
-      const std::uint32_t v = point - 0x10000;
-      put_hex16(text, 0xD800u + (v >> 10));
-      put_hex16(text, 0xDC00u + (v & 0x3FFu));
-    }
-  }
-  return text + ">";
+  return utf16_string(code_points(bytes));
 }
 
-std::optional<std::string> date_string(std::int64_t seconds) {
-  // Days from 1970-01-01 to the civil date (proleptic Gregorian), by whole eras of 400 years.
+std::string text_string(std::u32string_view points) {
+  if (!all_in_pdf_doc(points)) return utf16_string(points);
+  std::string text = "(";
+  for (const char32_t point : points) {
+    const std::uint8_t code = *pdf_doc_code(point);
+    if (code == '(' || code == ')' || code == '\\') {
+      text += '\\';
+      text += static_cast<char>(code);
+    } else if (code >= 0x20 && code <= 0x7E) {
+      text += static_cast<char>(code);
+    } else {
+      // Octal: a reader keeps no line end of a literal string as it stands.
+      text += '\\';
+      text += static_cast<char>('0' + (code >> 6));
+      text += static_cast<char>('0' + (code >> 3 & 7));
+      text += static_cast<char>('0' + (code & 7));
+    }
+  }
+  return text + ")";
+}
+
+std::size_t text_string_bytes(std::u32string_view points) {
+  if (all_in_pdf_doc(points)) return points.size();
+  std::size_t bytes = 2;
+  for (const char32_t point : points) bytes += point < 0x10000 ? 2 : 4;
+  return bytes;
+}
+
+std::u32string xml_characters(std::u32string points) {
+  for (char32_t& point : points) {
+    const bool control = point < 0x20 && point != 0x09 && point != 0x0A && point != 0x0D;
+    if (control || point == 0xFFFE || point == 0xFFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+      point = 0xFFFD;
+    }
+  }
+  return points;
+}
+
+namespace {
+
+struct Civil {
+  int year, month, day, hour, minute, second;
+};
+
+// `seconds` since 1970-01-01 00:00 UTC as a civil date and time (proleptic Gregorian), for
+// years 0 to 9999 only.
+std::optional<Civil> civil(std::int64_t seconds) {
+  // Days from 1970-01-01 to the civil date, by whole eras of 400 years.
   constexpr std::int64_t kDay = 86400;
   constexpr std::int64_t kMin = -62167219200;  // 0000-01-01T00:00:00Z
   constexpr std::int64_t kMax = 253402300799;  // 9999-12-31T23:59:59Z
@@ -117,10 +222,28 @@ std::optional<std::string> date_string(std::int64_t seconds) {
   const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  return Civil{static_cast<int>(year),        static_cast<int>(month),
+               static_cast<int>(day),         static_cast<int>(rest / 3600),
+               static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
+}
+
+}  // namespace
+
+std::optional<std::string> date_string(std::int64_t seconds) {
+  const std::optional<Civil> c = civil(seconds);
+  if (!c) return std::nullopt;
   char text[64];
-  std::snprintf(text, sizeof text, "(D:%04d%02d%02d%02d%02d%02dZ)", static_cast<int>(year),
-                static_cast<int>(month), static_cast<int>(day), static_cast<int>(rest / 3600),
-                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+  std::snprintf(text, sizeof text, "(D:%04d%02d%02d%02d%02d%02dZ)", c->year, c->month, c->day,
+                c->hour, c->minute, c->second);
+  return std::string(text);
+}
+
+std::optional<std::string> xmp_date(std::int64_t seconds) {
+  const std::optional<Civil> c = civil(seconds);
+  if (!c) return std::nullopt;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", c->year, c->month, c->day,
+                c->hour, c->minute, c->second);
   return std::string(text);
 }
 

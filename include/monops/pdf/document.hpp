@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "monops/io/byte_source.hpp"
@@ -29,15 +30,38 @@ inline constexpr MicroPoints kPoint = 1'000'000;
 // `points` rounded to the nearest millionth.
 MicroPoints micro_points(double points);
 
-// What the document's information dictionary says.
+// What the document's information dictionary says, and with `pdfa` its XMP metadata too.
 struct DocumentInfo {
-  // Any bytes (a file's name): written as a PDF text string no name can break, or left out
-  // when empty.
+  // A name (a file's), any bytes, written as a PDF text string no name can break (printable
+  // ASCII as it is, anything else as UTF-16BE, a byte that is no UTF-8 taken as Latin-1); with
+  // `title_is_text`, text as the author's below. Left out when empty.
   std::string title;
   std::string producer;  // "monops 1.0.0"; left out when empty
-  // Seconds since 1970-01-01 00:00 UTC: the /CreationDate, when given (years 0 to 9999).
+  // Seconds since 1970-01-01 00:00 UTC: the /CreationDate, when given (years 0 to 9999), and
+  // with `pdfa` the /ModDate too.
   std::optional<std::int64_t> creation_time;
+  // Text, UTF-8 (is_utf8() tells; a byte that is no UTF-8 is taken as Latin-1): written as a
+  // PDF text string, in PDFDocEncoding where every character has a code there, else UTF-16BE.
+  // Each left out when empty.
+  std::string author = {};
+  std::string subject = {};
+  std::string keywords = {};
+  bool title_is_text = false;
+  // A PDF/A-2b document (ISO 19005-2, level B): PDF 1.7, the metadata in XMP as well, a gray
+  // output intent of the program's own ICC profile, and a trailer /ID of the file's MD5. Where
+  // XML cannot hold a character of a text (a control but tab, line feed, carriage return),
+  // both say U+FFFD in its place.
+  bool pdfa = false;
 };
+
+// Whether `text` is well-formed UTF-8 (no sequence cut short or overlong, no surrogate, nothing
+// beyond U+10FFFF).
+bool is_utf8(std::string_view text);
+
+// The most bytes a string may hold in a PDF/A document; and how many the text string of
+// `text` (UTF-8, as DocumentInfo's author) holds, a PDF/A document's characters replaced.
+inline constexpr std::size_t kPdfaStringBytes = 32767;
+std::size_t pdfa_text_bytes(std::string_view text);
 
 // Where the image's unit square lands on the page: the matrix [a b c d e f] of its `cm`, in
 // points. An image of W x H pixels fills the unit square, its first row at the top, so
@@ -102,7 +126,8 @@ class DocumentWriter {
   DocumentWriter(const DocumentWriter&) = delete;
   DocumentWriter& operator=(const DocumentWriter&) = delete;
 
-  // The header, the catalogue and the information dictionary. Once, first.
+  // The header, the catalogue and the information dictionary (with `info.pdfa`, the XMP
+  // metadata and the output intent's profile too). Once, first.
   void begin(const DocumentInfo& info);
 
   // One page of `image`, whose header `input` has just been read (it stands at the first
@@ -119,8 +144,9 @@ class DocumentWriter {
   // out).
   io::Status page(const PreparedPage& prepared, const PageGeometry& geometry);
 
-  // The page tree, the cross-reference table and the trailer, after the last page. A
-  // document of no page is still a valid document (of no page).
+  // The page tree, the cross-reference table and the trailer (with PDF/A, its /ID the MD5 of
+  // every byte before it), after the last page. A document of no page is still a valid
+  // document (of no page).
   void end();
 
   // The pages written so far.
