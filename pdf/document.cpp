@@ -40,6 +40,28 @@ std::string filter_entries(Filter filter, const pcx::Image& image) {
   return "";
 }
 
+// PDF/A's largest page side, in units (ISO 19005-2, 6.1.13).
+constexpr MicroPoints kPdfaLargestSide = 14400 * kPoint;
+
+// `geometry` in units of `unit` points (a page's /UserUnit), `unit` the least whole number
+// that brings the page's sides within kPdfaLargestSide: 1 for any page up to 200 inches.
+PageGeometry in_pdfa_units(const PageGeometry& geometry, std::int64_t& unit) {
+  const MicroPoints largest = std::max(geometry.width, geometry.height);
+  unit = largest <= kPdfaLargestSide ? 1 : (largest - 1) / kPdfaLargestSide + 1;
+  if (unit == 1) return geometry;
+  const auto scaled = [&](MicroPoints value) {  // rounded to the nearest, halves away from 0
+    const MicroPoints half = value < 0 ? -unit / 2 : unit / 2;
+    return (value + half) / unit;
+  };
+  PageGeometry result = geometry;
+  // Rounded down, so that a side stays within the limit.
+  result.width = geometry.width / unit;
+  result.height = geometry.height / unit;
+  Matrix& m = result.image;
+  m = {scaled(m.a), scaled(m.b), scaled(m.c), scaled(m.d), scaled(m.e), scaled(m.f)};
+  return result;
+}
+
 // The information dictionary's entries of a document that is no PDF/A.
 std::string info_entries(const DocumentInfo& info) {
   std::string entries;
@@ -127,6 +149,7 @@ DocumentWriter::~DocumentWriter() = default;
 
 void DocumentWriter::begin(const DocumentInfo& info) {
   ObjectWriter& out = *out_;
+  pdfa_ = info.pdfa;
   if (info.pdfa) out.identify();
   // The comment of bytes above 127 marks the file as binary for tools that guess (and PDF/A
   // asks for it).
@@ -165,8 +188,10 @@ io::Status DocumentWriter::page(io::ByteSource& input, const pcx::Image& image,
   return page(prepared, geometry);
 }
 
-io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry& geometry) {
+io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry& given) {
   ObjectWriter& out = *out_;
+  std::int64_t unit = 1;
+  const PageGeometry geometry = pdfa_ ? in_pdfa_units(given, unit) : given;
   assert(prepared.data_ && "a page read");
   const io::Status status = prepared.status_;
   if (status.code == io::StatusCode::kTempFileFailed) return status;
@@ -205,7 +230,9 @@ io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry
       drawn ? "<< /XObject << /Im0 " + reference(xobject) + " >> >>" : std::string("<< >>");
   out.put("<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [0 0 " +
           number(std::max(geometry.width, kMinPageSide)) + " " +
-          number(std::max(geometry.height, kMinPageSide)) + "] /Resources " + resources +
+          number(std::max(geometry.height, kMinPageSide)) + "]" +
+          (unit != 1 ? " /UserUnit " + n(static_cast<std::uint64_t>(unit)) : "") + " /Resources " +
+          resources +
           " /Contents " + reference(contents) + " >>\n");
   out.end_object();
   page_objects_.push_back(page);

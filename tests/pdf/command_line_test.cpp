@@ -151,6 +151,80 @@ TEST(PdfCommandLine, TitleAndDate) {
   }
 }
 
+// The metadata options: PDF text strings in the information dictionary, PDFDocEncoding where
+// every character has a code, else UTF-16BE; an empty --title leaves the title out. A job
+// has no use for them.
+TEST(PdfCommandLine, MetadataOptions) {
+  Folder f;
+  f.put("page.pcx", pcx_of(pdf_test::white_page(16, 16)));
+  const struct {
+    std::vector<std::string> args;
+    const char* entries;  // before /Producer
+  } cases[] = {
+      {{"--title=Fax 12"}, "/Title (Fax 12)"},
+      {{"--title=caf\xC3\xA9 \xE2\x82\xAC"}, "/Title (caf\\351 \\240)"},
+      {{"--title=\xE6\x97\xA5"}, "/Title <FEFF65E5>"},
+      {{"--title="}, ""},
+      {{"--author=A (B)", "--subject=s", "--keywords=k1, k2"},
+       "/Title (page.pcx) /Author (A \\(B\\)) /Subject (s) /Keywords (k1, k2)"},
+      {{"--keywords=a\tb"}, "/Title (page.pcx) /Keywords (a\\011b)"},
+      {{"--author=x", "--author=y"}, "/Title (page.pcx) /Author (y)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--pdf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back("page.pcx");
+    const RunResult r = f.run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string entries = c.entries;
+    EXPECT_EQ(info_of(read_back(r.out)),
+              "<< " + entries + (entries.empty() ? "" : " ") + "/Producer (monops 1.0.0) >>")
+        << c.args.front();
+  }
+  // A PostScript job: the same job without them.
+  const RunResult job = f.run({"page.pcx"});
+  ASSERT_EQ(job.status, 0) << job.err;
+  EXPECT_TRUE(f.run({"--title=T", "--author=A", "page.pcx"}).out == job.out);
+}
+
+// A text that is no UTF-8, or with --pdfa one longer than a PDF/A string may be, is refused
+// before anything is written.
+TEST(PdfCommandLine, MetadataRefused) {
+  Folder f;
+  f.put("page.pcx", pcx_of(pdf_test::white_page(16, 16)));
+  for (const char* option : {"--title", "--author", "--subject", "--keywords"}) {
+    for (const char* bad : {"\xFF", "caf\xC3", "\xC0\xAF", "\xED\xA0\x80"}) {
+      for (const char* mode : {"--pdf", "--pdfa"}) {
+        const RunResult r = f.run({mode, std::string(option) + "=" + bad, "page.pcx"});
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("The text of ") + option + " is not UTF-8\r\n");
+      }
+    }
+  }
+  // What the string holds is counted: a byte a character in PDFDocEncoding, two a character
+  // and two for the mark in UTF-16BE.
+  std::string utf16_text;  // 16383 characters: 32768 bytes
+  for (int i = 0; i < 16383; ++i) utf16_text += "\xE6\x97\xA5";
+  const struct {
+    std::string text;
+    int status;
+  } lengths[] = {{std::string(32767, 'a'), 0},
+                 {std::string(32768, 'a'), 1},
+                 {utf16_text.substr(3), 0},
+                 {utf16_text, 1}};
+  for (const auto& l : lengths) {
+    const RunResult r = f.run({"--pdfa", "--subject=" + l.text, "page.pcx"});
+    EXPECT_EQ(r.status, l.status) << l.text.size();
+    if (l.status != 0) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "The text of --subject is longer than PDF/A allows (32767 bytes)\r\n");
+    }
+    // Without PDF/A, no such limit.
+    EXPECT_EQ(f.run({"--pdf", "--subject=" + l.text, "page.pcx"}).status, 0);
+  }
+}
+
 TEST(PdfCommandLine, ReportModeStillDescribes) {
   Folder f;
   f.put("page.pcx", pcx_of(pdf_test::white_page(16, 16)));

@@ -281,6 +281,33 @@ TEST(PdfRender, FaxPageAtTwoResolutions) {
   expect_drawn(dir.path(), "fax.pdf", 1, 204, 196, *truth, 0);
 }
 
+// A PDF/A document draws as the plain one: every page its picture, inverted too; its output
+// intent's profile, metadata and identifier change nothing a renderer shows.
+TEST(PdfRender, PdfaDocumentsDrawnAsTheirTruth) {
+  MONOPS_NEED_PDF_TOOLS();
+  std::string error;
+  const auto text = truth_named("text_r300.gs-pcxmono-r300.pcx", error);
+  ASSERT_TRUE(text) << error;
+  const auto small = truth_named("text_r72.gs-pcxmono-r72.pcx", error);
+  ASSERT_TRUE(small) << error;
+  test::TempDir dir;
+  test::write_file(dir / "two.dcx", test::dcx_file({corpus_file("text_r300.gs-pcxmono-r300.pcx"),
+                                                    corpus_file("text_r72.gs-pcxmono-r72.pcx")}));
+  for (const bool invert : {false, true}) {
+    std::vector<std::string> args = {"--pdfa", "--title=Archive \xE2\x82\xAC", "-otwo.pdf"};
+    if (invert) args.push_back("-i");
+    args.push_back("two.dcx");
+    const test::RunResult r = test::run_monops(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(qpdf_check(dir.path(), "two.pdf"), "");
+    SCOPED_TRACE(invert ? "inverted" : "as it is");
+    // Each page at the dpi its file states (300 and 72).
+    expect_drawn(dir.path(), "two.pdf", 0, 300, 300, invert ? inverted(*text) : *text, 0);
+    expect_drawn(dir.path(), "two.pdf", 1, 72, 72, invert ? inverted(*small) : *small, 0);
+  }
+}
+
 TEST(PdfRender, CutPageKeptTheRestWhite) {
   MONOPS_NEED_PDF_TOOLS();
   // The second of three pages stored raw and cut after 100 of its rows: the first page whole,

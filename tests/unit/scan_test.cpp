@@ -157,6 +157,34 @@ TEST(ScanArguments, EndOfOptionsStandardInputHelpAndVersion) {
   EXPECT_EQ(scan({"--helpme"}).result.unknown, "--helpme");
 }
 
+// The document's metadata: "--NAME=TEXT", the text as it stands (an "=" in it too, or
+// nothing), the last of each; "--pdfa" a PDF document as well. Without "=", or after "--",
+// none of them.
+TEST(ScanArguments, MetadataOptions) {
+  const Scanned s = scan({"--title=a", "--author=b=c", "--subject=", "--keywords=k k",
+                          "--title=last", "f"});
+  EXPECT_EQ(s.result.action, Action::kRun);
+  EXPECT_EQ(s.result.title, "last");
+  EXPECT_EQ(s.result.author, "b=c");
+  EXPECT_EQ(s.result.subject, "");
+  EXPECT_EQ(s.result.keywords, "k k");
+  EXPECT_FALSE(s.result.pdf);
+  EXPECT_FALSE(s.result.pdfa);
+  EXPECT_EQ(scan({"f"}).result.title, std::nullopt);
+
+  const Scanned a = scan({"--pdfa", "f"});
+  EXPECT_TRUE(a.result.pdfa);
+  EXPECT_TRUE(a.result.pdf);
+  for (const std::string_view arg : {"--title", "--Title=x", "--pdfa=1", "--pdfA"}) {
+    const Scanned u = scan({arg, "f"});
+    EXPECT_EQ(u.result.action, Action::kUnknownOption) << arg;
+    EXPECT_EQ(u.result.unknown, arg);
+  }
+  const Scanned ended = scan({"--", "--title=x"});
+  EXPECT_EQ(ended.result.input_name, "--title=x");
+  EXPECT_EQ(ended.result.title, std::nullopt);
+}
+
 TEST(ProgramName, DropsDirectoryAndDrive) {
   EXPECT_EQ(program_name("monops"), "monops");
   EXPECT_EQ(program_name("/usr/bin/monops"), "monops");

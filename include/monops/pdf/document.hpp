@@ -141,7 +141,8 @@ class DocumentWriter {
   io::Status page(io::ByteSource& input, const pcx::Image& image, const PageGeometry& geometry,
                   const PageSettings& settings = {});
   // The same for a page read ahead: its status (a page whose data could not be kept is left
-  // out).
+  // out). In a PDF/A document a page larger than 14400 points a side (200 inches), the most
+  // PDF/A allows, counts in units of several points (/UserUnit), so that it keeps its size.
   io::Status page(const PreparedPage& prepared, const PageGeometry& geometry);
 
   // The page tree, the cross-reference table and the trailer (with PDF/A, its /ID the MD5 of
@@ -155,6 +156,7 @@ class DocumentWriter {
  private:
   std::unique_ptr<ObjectWriter> out_;
   std::vector<std::uint32_t> page_objects_;  // each page's object number, for the page tree
+  bool pdfa_ = false;                        // a PDF/A document: its limits kept
 };
 
 }  // namespace monops::pdf
