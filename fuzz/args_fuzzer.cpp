@@ -37,6 +37,8 @@ struct Model {
   bool pdf = false;
   std::optional<std::string> output;
   std::string unknown;
+  bool pdfa = false;
+  std::optional<std::string> texts[4];  // --title=, --author=, --subject=, --keywords=
 };
 
 Model model_scan(const std::vector<std::string_view>& args) {
@@ -71,6 +73,19 @@ Model model_scan(const std::vector<std::string_view>& args) {
         (word == "pdf" ? m.pdf : m.compress) = true;
         continue;
       }
+      if (word == "pdfa") {
+        m.pdfa = m.pdf = true;
+        continue;
+      }
+      const std::string_view keys[4] = {"title=", "author=", "subject=", "keywords="};
+      bool text = false;
+      for (int k = 0; k < 4 && !text; ++k) {
+        if (word.substr(0, keys[k].size()) == keys[k]) {
+          m.texts[k] = std::string(word.substr(keys[k].size()));
+          text = true;
+        }
+      }
+      if (text) continue;
     }
     const unsigned char c = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
     const char upper =
@@ -136,7 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(got.input_name == want.input_name, "the last file name is the input");
   require(got.standard_input == want.standard_input, "\"-\" after \"--\" is standard input");
   require(got.compress == want.compress, "--compress asks for compressed data");
-  require(got.pdf == want.pdf, "--pdf asks for a PDF document");
+  require(got.pdf == want.pdf, "--pdf (or --pdfa) asks for a PDF document");
+  require(got.pdfa == want.pdfa, "--pdfa asks for a PDF/A document");
+  const std::optional<std::string_view> texts[4] = {got.title, got.author, got.subject,
+                                                    got.keywords};
+  for (int k = 0; k < 4; ++k) {
+    require(texts[k].has_value() == want.texts[k].has_value() &&
+                (!texts[k] || *texts[k] == *want.texts[k]),
+            "the last of each metadata option gives its text");
+  }
   require(got.output.has_value() == want.output.has_value() &&
               (!got.output || *got.output == *want.output),
           "the last -o names the output");

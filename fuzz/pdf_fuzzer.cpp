@@ -3,7 +3,8 @@
 //
 //   PCX or DCX bytes | x y scx scy scg res (six 16-bit little-endian values)
 //                    | flags (bit 0 invert, bit 1 the body is a bitmap: width and height
-//                      bytes, then its rows, made a PCX file here)
+//                      bytes, then its rows, made a PCX file here, bit 3 a PDF/A document
+//                      titled by the body's first 16 bytes, whatever they are)
 //
 // Inputs shorter than the trailer are PCX or DCX bytes with the default options. Each runs
 // read whole (as a file is) and a few bytes at a time (as a pipe is), beside the PostScript job
@@ -13,9 +14,12 @@
 // /Length), of the pages the job began; each page's image decodes (libtiff for Group 4, zlib,
 // a run-length decoder) to the rows a plain decoder reads from the file, white below a row
 // that failed; no page's data exceed its raw bits; a file and a pipe give the same document.
+// A PDF/A document is all that and PDF 1.7, its XMP stream on the catalogue, its trailer's /ID
+// two equal strings of 16 bytes.
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,7 @@ constexpr std::size_t kTrailer = 13;
 struct Input {
   std::vector<std::uint8_t> file;
   cli::OptionRecord options;
+  monops::pdf::DocumentInfo info;
 };
 
 std::uint32_t le32_at(Bytes b, std::size_t at) {
@@ -91,6 +96,11 @@ Input split(Bytes data) {
   in.options.res = value(5);
   const std::uint8_t flags = trailer[12];
   in.options.invert = flags & 1;
+  if ((flags & 8) != 0) {
+    in.info.pdfa = true;
+    in.info.title.assign(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(
+                                                          std::min<std::size_t>(body.size(), 16)));
+  }
   if ((flags & 2) != 0 && body.size() >= 2) {
     const auto width = static_cast<std::uint16_t>(1 + body[0] % 200);
     const auto height = static_cast<std::uint16_t>(1 + body[1] % 200);
@@ -118,12 +128,13 @@ Run job(Bytes file, bool pipe, const cli::OptionRecord& options) {
   return run;
 }
 
-Run document(Bytes file, bool pipe, const cli::OptionRecord& options) {
+Run document(Bytes file, bool pipe, const cli::OptionRecord& options,
+             const monops::pdf::DocumentInfo& info) {
   io::ByteSource input =
       pipe ? io::ByteSource(file, monops::fuzz::block_size(file)) : io::ByteSource(file);
   io::StringSink sink;
   io::TextWriter out(sink);
-  Run run{cli::write_document(input, options, {}, out), {}};
+  Run run{cli::write_document(input, options, info, out), {}};
   require(out.flush(), "memory sinks take every byte");
   run.out = std::move(sink.text);
   return run;
@@ -220,11 +231,23 @@ bool same_pixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint
 
 // The document `pdf` of `file`, `pages` of it written: parsed, each page's rows checked.
 void check_document(const std::string& pdf, Bytes file, std::size_t pages,
-                    const cli::OptionRecord& options) {
+                    const cli::OptionRecord& options, bool pdfa) {
   std::string error;
   const auto doc = test::read_pdf(pdf, error);
   if (!doc) std::fprintf(stderr, "%s\n", error.c_str());
   require(doc.has_value(), "the document parses, every offset right");
+  if (pdfa) {
+    require(doc->header == "%PDF-1.7", "a PDF/A document is PDF 1.7");
+    const auto id = test::dict_value(doc->trailer, "ID");
+    require(id && id->size() == 71 && id->substr(1, 34) == id->substr(36, 34),
+            "a PDF/A document's /ID is two equal strings of 16 bytes");
+    const auto catalog = test::reference_to(test::dict_value(doc->trailer, "Root").value_or(""));
+    const auto metadata = test::reference_to(
+        test::dict_value(doc->objects.at(*catalog).value, "Metadata").value_or(""));
+    require(metadata && doc->objects.count(*metadata) != 0 &&
+                doc->objects.at(*metadata).stream.has_value(),
+            "a PDF/A document's XMP stream is on its catalogue");
+  }
   require(doc->pages.size() == pages, "the document holds the pages the job began");
   const bool dcx = file.size() >= 4 && le32_at(file, 0) == 987654321u;
   std::vector<std::uint32_t> offsets;
@@ -288,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Run documents[2];
   for (const bool pipe : {false, true}) {
     const Run j = job(file, pipe, in.options);
-    const Run d = document(file, pipe, in.options);
+    const Run d = document(file, pipe, in.options, in.info);
     require(same_status(d.status, j.status), "the document's status is the job's");
     require(d.out.empty() == j.out.empty(), "a document is written where the job writes one");
     if (!d.out.empty()) {
@@ -307,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         pages = rows ? d.status.page : d.status.page - 1u;
       }
       // Rows are checked where the file's pages can be found the way a file is read.
-      if (!pipe) check_document(d.out, file, pages, in.options);
+      if (!pipe) check_document(d.out, file, pages, in.options, in.info.pdfa);
     }
     documents[pipe ? 1 : 0] = d;
   }
