@@ -95,4 +95,12 @@ for file in "$sample" "$scratch/cut.pcx" "$dcx" "$source"/tests/data/corpus/*.pc
   [[ -s $scratch/monops.pdf ]] && documents=$((documents + 1))
 done
 ((documents > 3)) || fail "only $documents documents were written"
+# PDF/A documents, their identifiers too, the same bytes.
+for file in "$sample" "$dcx"; do
+  m=$(run_in "$run" "$scratch/monops.pdf" "$monops" --pdfa -- "$file")
+  e=$(run_in "$run" "$scratch/embed.pdf" "$embed" --pdfa "$file")
+  [[ $m == 0 && $e == 0 ]] || fail "$file: monops --pdfa exited with $m, embed --pdfa with $e"
+  cmp "$scratch/monops.pdf" "$scratch/embed.pdf" || fail "$file: embed's PDF/A document differs from monops'"
+  head -c 8 "$scratch/embed.pdf" | grep -q '^%PDF-1.7$' || fail "$file: embed --pdfa wrote no PDF 1.7"
+done
 echo "embed matches monops on $jobs jobs and $refused refusals, and on $documents documents"
