@@ -4,11 +4,10 @@
 #include <cassert>
 #include <string>
 
-#include "pdf/gray_profile.hpp"
+#include "pdf/metadata.hpp"
 #include "pdf/object_writer.hpp"
 #include "pdf/page_data.hpp"
 #include "pdf/syntax.hpp"
-#include "pdf/xmp.hpp"
 
 namespace monops::pdf {
 
@@ -40,108 +39,12 @@ std::string filter_entries(Filter filter, const pcx::Image& image) {
   return "";
 }
 
-// PDF/A's largest page side, in units (ISO 19005-2, 6.1.13).
-constexpr MicroPoints kPdfaLargestSide = 14400 * kPoint;
-
-// `geometry` in units of `unit` points (a page's /UserUnit), `unit` the least whole number
-// that brings the page's sides within kPdfaLargestSide: 1 for any page up to 200 inches.
-PageGeometry in_pdfa_units(const PageGeometry& geometry, std::int64_t& unit) {
-  const MicroPoints largest = std::max(geometry.width, geometry.height);
-  unit = largest <= kPdfaLargestSide ? 1 : (largest - 1) / kPdfaLargestSide + 1;
-  if (unit == 1) return geometry;
-  const auto scaled = [&](MicroPoints value) {  // rounded to the nearest, halves away from 0
-    const MicroPoints half = value < 0 ? -unit / 2 : unit / 2;
-    return (value + half) / unit;
-  };
-  PageGeometry result = geometry;
-  // Rounded down, so that a side stays within the limit.
-  result.width = geometry.width / unit;
-  result.height = geometry.height / unit;
-  Matrix& m = result.image;
-  m = {scaled(m.a), scaled(m.b), scaled(m.c), scaled(m.d), scaled(m.e), scaled(m.f)};
-  return result;
-}
-
-// The information dictionary's entries of a document that is no PDF/A.
-std::string info_entries(const DocumentInfo& info) {
-  std::string entries;
-  if (!info.title.empty()) {
-    entries += " /Title " + (info.title_is_text ? text_string(code_points(info.title))
-                                                : text_string(info.title));
-  }
-  if (!info.author.empty()) entries += " /Author " + text_string(code_points(info.author));
-  if (!info.subject.empty()) entries += " /Subject " + text_string(code_points(info.subject));
-  if (!info.keywords.empty()) entries += " /Keywords " + text_string(code_points(info.keywords));
-  if (!info.producer.empty()) entries += " /Producer " + text_string(info.producer);
-  if (info.creation_time) {
-    if (const std::optional<std::string> date = date_string(*info.creation_time)) {
-      entries += " /CreationDate " + *date;
-    }
-  }
-  return entries;
-}
-
 // A PDF/A document's objects after the information dictionary: its XMP metadata and its
 // output intent's profile.
 constexpr std::uint32_t kMetadata = 4;
 constexpr std::uint32_t kProfile = 5;
 
-// The catalogue's output intent: the gray profile, for the pages' DeviceGray images.
-std::string pdfa_output_intents() {
-  return " /OutputIntents [<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier "
-         "(Gray) /Info (monops gray, gamma 1.0, D50 white) /DestOutputProfile " +
-         reference(kProfile) + " >>]";
-}
-
-// A PDF/A document's metadata: the information dictionary's entries, and the same for its
-// XMP metadata, each text in both alike, what XML cannot hold replaced in both.
-struct PdfaMetadata {
-  std::string entries;
-  XmpFields xmp;
-};
-
-PdfaMetadata pdfa_metadata(const DocumentInfo& info) {
-  PdfaMetadata metadata;
-  const auto text = [&](std::string_view key, const std::string& value, std::u32string& field) {
-    if (value.empty()) return;
-    field = xml_characters(code_points(value));
-    metadata.entries += " /" + std::string(key) + " " + text_string(std::u32string_view(field));
-  };
-  text("Title", info.title, metadata.xmp.title);
-  text("Author", info.author, metadata.xmp.author);
-  text("Subject", info.subject, metadata.xmp.subject);
-  text("Keywords", info.keywords, metadata.xmp.keywords);
-  text("Producer", info.producer, metadata.xmp.producer);
-  if (info.creation_time) {
-    if (const std::optional<std::string> date = date_string(*info.creation_time)) {
-      metadata.entries += " /CreationDate " + *date + " /ModDate " + *date;
-      metadata.xmp.created = xmp_date(*info.creation_time);
-      metadata.xmp.modified = metadata.xmp.created;
-    }
-  }
-  return metadata;
-}
-
-// The XMP metadata and the output intent's profile, as objects kMetadata and kProfile.
-void write_pdfa_objects(const XmpFields& xmp, ObjectWriter& out) {
-  // Uncompressed, so that a reader that knows no PDF still finds it.
-  const std::string packet = xmp_packet(xmp);
-  out.begin_object(kMetadata);
-  out.put("<< /Type /Metadata /Subtype /XML /Length " + n(packet.size()) + " >>\nstream\n" +
-          packet + "\nendstream\n");
-  out.end_object();
-  const std::string profile = gray_profile();
-  out.begin_object(kProfile);
-  out.put("<< /N 1 /Length " + n(profile.size()) + " >>\nstream\n" + profile +
-          "\nendstream\n");
-  out.end_object();
-}
-
 }  // namespace
-
-std::size_t pdfa_text_bytes(std::string_view text) {
-  return text_string_bytes(xml_characters(code_points(text)));
-}
 
 DocumentWriter::DocumentWriter(io::TextWriter& out) : out_(std::make_unique<ObjectWriter>(out)) {}
 
@@ -160,14 +63,15 @@ void DocumentWriter::begin(const DocumentInfo& info) {
   }
   out.begin_object(kCatalog);
   out.put("<< /Type /Catalog /Pages " + reference(kPageTree) +
-          (info.pdfa ? " /Metadata " + reference(kMetadata) + pdfa_output_intents() : "") +
+          (info.pdfa ? " /Metadata " + reference(kMetadata) + pdfa_output_intents(kProfile)
+                     : "") +
           " >>\n");
   out.end_object();
   const PdfaMetadata metadata = info.pdfa ? pdfa_metadata(info) : PdfaMetadata{};
   out.begin_object(kInfo);
   out.put("<<" + (info.pdfa ? metadata.entries : info_entries(info)) + " >>\n");
   out.end_object();
-  if (info.pdfa) write_pdfa_objects(metadata.xmp, out);
+  if (info.pdfa) write_pdfa_objects(metadata.xmp, kMetadata, kProfile, out);
 }
 
 PreparedPage::PreparedPage() = default;
