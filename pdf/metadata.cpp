@@ -93,8 +93,7 @@ void write_pdfa_objects(const XmpFields& xmp, std::uint32_t metadata, std::uint3
   out.end_object();
   const std::string profile = gray_profile();
   out.begin_object(profile_object);
-  out.put("<< /N 1 /Length " + n(profile.size()) + " >>\nstream\n" + profile +
-          "\nendstream\n");
+  out.put("<< /N 1 /Length " + n(profile.size()) + " >>\nstream\n" + profile + "\nendstream\n");
   out.end_object();
 }
 

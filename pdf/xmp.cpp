@@ -31,11 +31,21 @@ std::string escaped(std::u32string_view text) {
   std::string out;
   for (const char32_t point : text) {
     switch (point) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': out += "&#xD;"; break;
-      default: put_utf8(out, point); break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '\r':
+        out += "&#xD;";
+        break;
+      default:
+        put_utf8(out, point);
+        break;
     }
   }
   return out;
@@ -50,8 +60,8 @@ std::string xmp_packet(const XmpFields& fields) {
   };
   // A language alternative holds its text under the default language; a sequence its one item.
   const auto alternative = [&](std::string_view property, std::u32string_view text) {
-    simple(property, "<rdf:Alt><rdf:li xml:lang=\"x-default\">" + escaped(text) +
-                         "</rdf:li></rdf:Alt>");
+    simple(property,
+           "<rdf:Alt><rdf:li xml:lang=\"x-default\">" + escaped(text) + "</rdf:li></rdf:Alt>");
   };
   simple("pdfaid:part", "2");
   simple("pdfaid:conformance", "B");

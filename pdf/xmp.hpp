@@ -11,11 +11,11 @@ namespace monops::pdf {
 // The texts, each already fit for XML (xml_characters()), left out when empty; the dates as
 // xmp_date() writes them.
 struct XmpFields {
-  std::u32string title;     // dc:title, its default language's
-  std::u32string author;    // dc:creator, one name
-  std::u32string subject;   // dc:description, its default language's
-  std::u32string keywords;  // pdf:Keywords
-  std::u32string producer;  // pdf:Producer
+  std::u32string title;                 // dc:title, its default language's
+  std::u32string author;                // dc:creator, one name
+  std::u32string subject;               // dc:description, its default language's
+  std::u32string keywords;              // pdf:Keywords
+  std::u32string producer;              // pdf:Producer
   std::optional<std::string> created;   // xmp:CreateDate
   std::optional<std::string> modified;  // xmp:ModifyDate
 };

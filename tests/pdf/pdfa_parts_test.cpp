@@ -58,9 +58,9 @@ TEST(PdfText, Utf8CheckedAndDecoded) {
       {"", true, U""},
       {"plain", true, U"plain"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xA0", true, U"caf\u00E9 \u20AC \U0001F4E0"},
-      {"\xC3", false, U"\u00C3"},                         // cut short
-      {"\xC0\xAF", false, U"\u00C0\u00AF"},               // overlong
-      {"\xED\xA0\x80", false, U"\u00ED\u00A0\u0080"},     // a surrogate
+      {"\xC3", false, U"\u00C3"},                                // cut short
+      {"\xC0\xAF", false, U"\u00C0\u00AF"},                      // overlong
+      {"\xED\xA0\x80", false, U"\u00ED\u00A0\u0080"},            // a surrogate
       {"\xF4\x90\x80\x80", false, U"\u00F4\u0090\u0080\u0080"},  // beyond U+10FFFF
       {"\xFF", false, U"\u00FF"},
       {"a\x80", false, U"a\u0080"},  // a continuation byte alone
@@ -105,7 +105,8 @@ TEST(PdfXmp, EscapedAndLeftOutWhenEmpty) {
             std::string::npos);
   EXPECT_EQ(packet.find("dc:creator"), std::string::npos);
   EXPECT_EQ(packet.find("xmp:CreateDate"), std::string::npos);
-  EXPECT_TRUE(packet.starts_with("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"));
+  EXPECT_TRUE(
+      packet.starts_with("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"));
   EXPECT_TRUE(packet.ends_with("<?xpacket end=\"r\"?>"));
 }
 
@@ -222,8 +223,8 @@ TEST(GrayProfile, OpenedByLittleCms) {
   using Signature = std::uint32_t (*)(void*);
   using Version = double (*)(void*);
   using Lab = void* (*)(const void*);
-  using Transform = void* (*)(void*, std::uint32_t, void*, std::uint32_t, std::uint32_t,
-                              std::uint32_t);
+  using Transform =
+      void* (*)(void*, std::uint32_t, void*, std::uint32_t, std::uint32_t, std::uint32_t);
   using Apply = void (*)(void*, const void*, void*, std::uint32_t);
   using Free = void (*)(void*);
   const auto fn = [&](const char* name) {

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,9 +84,8 @@ Tokens tokens_of(std::string_view text) {
     } else {
       const std::size_t end = std::max(token_end(text, at), at + 1);
       const std::string_view token = text.substr(at, end - at);
-      const bool numeric =
-          token.find_first_not_of("+-.0123456789") == std::string_view::npos &&
-          token.find_first_of("0123456789") != std::string_view::npos;
+      const bool numeric = token.find_first_not_of("+-.0123456789") == std::string_view::npos &&
+                           token.find_first_of("0123456789") != std::string_view::npos;
       (numeric ? t.numbers : t.operators).emplace_back(token);
       at = end;
     }
@@ -97,8 +99,8 @@ std::size_t literal_bytes(std::string_view literal) {
   for (std::size_t i = 1; i + 1 < literal.size(); ++i, ++bytes) {
     if (literal[i] != '\\') continue;
     ++i;
-    for (int digits = 1; digits < 3 && i + 1 < literal.size() - 1 &&
-                         literal[i + 1] >= '0' && literal[i + 1] <= '7';
+    for (int digits = 1;
+         digits < 3 && i + 1 < literal.size() - 1 && literal[i + 1] >= '0' && literal[i + 1] <= '7';
          ++digits) {
       ++i;
     }
@@ -125,8 +127,8 @@ std::uint32_t be32(const std::string& bytes, std::size_t at) {
 
 // The information dictionary's entries, as pdfinfo decodes them (UTF-8, ISO dates).
 std::map<std::string, std::string> info_by_pdfinfo(const std::string& dir, std::string& faults) {
-  const std::string out = run_ok(MONOPS_PDFINFO, {"-enc", "UTF-8", "-isodates", "doc.pdf"}, dir,
-                                 faults);
+  const std::string out =
+      run_ok(MONOPS_PDFINFO, {"-enc", "UTF-8", "-isodates", "doc.pdf"}, dir, faults);
   std::map<std::string, std::string> entries;
   std::size_t at = 0;
   while (at < out.size()) {
@@ -136,7 +138,8 @@ std::map<std::string, std::string> info_by_pdfinfo(const std::string& dir, std::
     at = end + 1;
     const std::size_t colon = line.find(':');
     // "Key:" and spaces to the 17th column, then the value.
-    if (colon != std::string::npos && line.size() >= 17) entries[line.substr(0, colon)] = line.substr(17);
+    if (colon != std::string::npos && line.size() >= 17)
+      entries[line.substr(0, colon)] = line.substr(17);
   }
   return entries;
 }
@@ -186,7 +189,8 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
     names.insert(t.names.begin(), t.names.end());
     // 6.1.6: hexadecimal strings of an even number of hexadecimal digits.
     for (const std::string& hex : t.hex_strings) {
-      if (hex.size() % 2 != 0 || hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
+      if (hex.size() % 2 != 0 ||
+          hex.find_first_not_of("0123456789ABCDEFabcdef") != std::string::npos) {
         fault("6.1.6", "hexadecimal string <" + hex + ">");
       }
     }
@@ -213,11 +217,28 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
   // own; 6.1.12: no permissions; 6.2.8: no image interpolated, alternate or OPI'd; 6.2.10: no
   // transparency (soft masks, groups, alpha constants, blend modes); 6.5 and 6.4: no actions,
   // no forms; 6.8: no embedded files.
-  for (const char* forbidden :
-       {"F", "FFilter", "FDecodeParms", "LZWDecode", "Perms", "Encrypt", "Interpolate",
-        "Alternates", "OPI", "SMask", "Group", "CA", "ca", "BM", "AA", "OpenAction", "JavaScript",
-        "AcroForm", "EmbeddedFiles", "Crypt"}) {
-    if (names.count(forbidden) != 0) fault("6.1.7, 6.1.12, 6.2.8, 6.2.10", std::string("/") + forbidden);
+  for (const char* forbidden : {"F",
+                                "FFilter",
+                                "FDecodeParms",
+                                "LZWDecode",
+                                "Perms",
+                                "Encrypt",
+                                "Interpolate",
+                                "Alternates",
+                                "OPI",
+                                "SMask",
+                                "Group",
+                                "CA",
+                                "ca",
+                                "BM",
+                                "AA",
+                                "OpenAction",
+                                "JavaScript",
+                                "AcroForm",
+                                "EmbeddedFiles",
+                                "Crypt"}) {
+    if (names.count(forbidden) != 0)
+      fault("6.1.7, 6.1.12, 6.2.8, 6.2.10", std::string("/") + forbidden);
   }
   for (const auto& [number, object] : doc.objects) {
     if (const auto filter = dict_value(object.value, "Filter")) {
@@ -235,10 +256,10 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
       fault("6.1.13", "page " + std::to_string(i + 1) + " has no MediaBox of four numbers");
       continue;
     }
-    const double width = std::strtod(box.numbers[2].c_str(), nullptr) -
-                         std::strtod(box.numbers[0].c_str(), nullptr);
-    const double height = std::strtod(box.numbers[3].c_str(), nullptr) -
-                          std::strtod(box.numbers[1].c_str(), nullptr);
+    const double width =
+        std::strtod(box.numbers[2].c_str(), nullptr) - std::strtod(box.numbers[0].c_str(), nullptr);
+    const double height =
+        std::strtod(box.numbers[3].c_str(), nullptr) - std::strtod(box.numbers[1].c_str(), nullptr);
     for (const double side : {width, height}) {
       if (side < 3 || side > 14400) {
         fault("6.1.13", "page " + std::to_string(i + 1) + " side " + std::to_string(side));
@@ -255,7 +276,8 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
     // DeviceGray device-independent.
     if (const PdfObject* image = pdf_test::page_image(doc, i)) {
       if (dict_value(image->value, "ColorSpace") != "/DeviceGray") {
-        fault("6.2.4.3", "image colour space " + dict_value(image->value, "ColorSpace").value_or("none"));
+        fault("6.2.4.3",
+              "image colour space " + dict_value(image->value, "ColorSpace").value_or("none"));
       }
       const std::string bits = dict_value(image->value, "BitsPerComponent").value_or("");
       if (bits != "1" && bits != "2" && bits != "4" && bits != "8" && bits != "16") {
@@ -288,7 +310,10 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
       if (p.substr(36, 4) != "acsp") fault("6.2.3", "no ICC profile signature");
       if (device != "mntr" && device != "prtr") fault("6.2.3", "device class " + device);
       if (static_cast<std::uint8_t>(p[8]) >= 5) fault("6.2.3", "ICC version 5 or later");
-      const std::string n = space == "GRAY" ? "1" : space == "RGB " ? "3" : space == "CMYK" ? "4" : "";
+      const std::string n = space == "GRAY"   ? "1"
+                            : space == "RGB " ? "3"
+                            : space == "CMYK" ? "4"
+                                              : "";
       if (n.empty()) fault("6.2.3", "colour space " + space);
       if (dict_value(profile->value, "N") != n) fault("6.2.3", "/N is not the profile's");
     }
@@ -316,17 +341,21 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
   write_file(dir + "/meta.xml", xmp);
   run_ok(MONOPS_XMLLINT, {"--noout", "meta.xml"}, dir, faults);  // well-formed UTF-8 XML
   // 6.6.2.3: only the schemas the XMP specification and ISO 19005 define.
-  const std::set<std::string> predefined = {
-      "x=\"adobe:ns:meta/\"", "rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"",
-      "pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"", "dc=\"http://purl.org/dc/elements/1.1/\"",
-      "pdf=\"http://ns.adobe.com/pdf/1.3/\"", "xmp=\"http://ns.adobe.com/xap/1.0/\""};
-  for (std::size_t at = xmp.find("xmlns:"); at != std::string::npos; at = xmp.find("xmlns:", at + 1)) {
+  const std::set<std::string> predefined = {"x=\"adobe:ns:meta/\"",
+                                            "rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"",
+                                            "pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"",
+                                            "dc=\"http://purl.org/dc/elements/1.1/\"",
+                                            "pdf=\"http://ns.adobe.com/pdf/1.3/\"",
+                                            "xmp=\"http://ns.adobe.com/xap/1.0/\""};
+  for (std::size_t at = xmp.find("xmlns:"); at != std::string::npos;
+       at = xmp.find("xmlns:", at + 1)) {
     const std::size_t end = xmp.find('"', xmp.find('"', at) + 1);
     const std::string ns = xmp.substr(at + 6, end + 1 - at - 6);
     if (predefined.count(ns) == 0) fault("6.6.2.3", "schema " + ns);
   }
 
-  // 6.6.4: PDF/A-2, level B. And the information dictionary's entries said alike in XMP.
+  // 6.6.4: PDF/A-2, level B. And the information dictionary's entries said alike in XMP, as
+  // PDF/A-1 (6.7.3) asks and readers that compare them expect.
   const auto xpath = [&](const std::string& expression) {
     std::string value =
         run_ok(MONOPS_XMLLINT, {"--xpath", "string(" + expression + ")", "meta.xml"}, dir, faults);
@@ -347,19 +376,18 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
   const struct {
     const char* key;
     std::string xmp;
-  } equivalents[] = {{"Title", li(property(kDc, "title"))},
-                     {"Author", li(property(kDc, "creator"))},
-                     {"Subject", li(property(kDc, "description"))},
-                     {"Keywords", property(kPdf, "Keywords")},
-                     {"Producer", property(kPdf, "Producer")},
-                     {"CreationDate", property(kXmp, "CreateDate")},
-                     {"ModDate", property(kXmp, "ModifyDate")}};
+  } equivalents[] = {
+      {"Title", li(property(kDc, "title"))},         {"Author", li(property(kDc, "creator"))},
+      {"Subject", li(property(kDc, "description"))}, {"Keywords", property(kPdf, "Keywords")},
+      {"Producer", property(kPdf, "Producer")},      {"CreationDate", property(kXmp, "CreateDate")},
+      {"ModDate", property(kXmp, "ModifyDate")}};
   for (const auto& e : equivalents) {
     const auto in_info = info.find(e.key);
     const std::string said = in_info == info.end() ? "" : in_info->second;
     const std::string in_xmp = xpath(e.xmp);
     if (said != in_xmp) {
-      fault("6.6.2.3.1", std::string("/") + e.key + " \"" + said + "\" but XMP \"" + in_xmp + "\"");
+      fault("Info and XMP",
+            std::string("/") + e.key + " \"" + said + "\" but XMP \"" + in_xmp + "\"");
     }
   }
   return faults;
@@ -405,11 +433,19 @@ TEST(Pdfa, EveryDocumentMeetsLevelB) {
        {"--pdfa", "--title=Fax \xE2\x82\xAC from Zo\xC3\xAB", "--author=A & B <c@d>",
         "--subject=\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\xA0 (1/2)", "--keywords=fax, archive",
         "fax.dcx"},
-       {}, true, 0},
+       {},
+       true,
+       0},
       {"from a pipe, inverted and scaled", {"--pdfa", "-i", "-s50", "--", "-"}, fax, true, 0},
       {"no date", {"--pdfa", "page.pcx"}, {}, false, 0},
-      {"characters XML cannot hold", {"--pdfa", "--title=a\x01" "b", "--author=\x7F", "page.pcx"},
-       {}, true, 0},
+      {"characters XML cannot hold",
+       {"--pdfa",
+        "--title=a\x01"
+        "b",
+        "--author=\x7F", "page.pcx"},
+       {},
+       true,
+       0},
       {"a page over 200 inches", {"--pdfa", "-s3000", "huge.pcx"}, {}, true, 0},
       {"a cut page ends it", {"--pdfa", "cut.dcx"}, {}, true, 1},
   };
@@ -438,8 +474,8 @@ TEST(Pdfa, TheChecksCatchWhatIsNoPdfa) {
   f.put("page.pcx", pcx_of(pdf_test::text_like(300, 120)));
   const std::string plain = f.run({"--pdf", "page.pcx"}).out;
   const std::string plain_faults = level_b_faults(plain, f.dir.path());
-  for (const char* clause : {"6.1.2: header %PDF-1.4", "6.1.3: no /ID", "6.2.3: not one output intent",
-                             "6.6.2.1: no /Metadata"}) {
+  for (const char* clause : {"6.1.2: header %PDF-1.4", "6.1.3: no /ID",
+                             "6.2.3: not one output intent", "6.6.2.1: no /Metadata"}) {
     EXPECT_NE(plain_faults.find(clause), std::string::npos) << clause << " in\n" << plain_faults;
   }
 
@@ -456,7 +492,7 @@ TEST(Pdfa, TheChecksCatchWhatIsNoPdfa) {
   // A byte of the profile's copyright: the file is no longer what its /ID says.
   EXPECT_NE(changed("use freely", "use freelY").find("6.1.3: /ID"), std::string::npos);
   // The title said otherwise in the XMP than in the dictionary.
-  EXPECT_NE(changed("x-default\">Same<", "x-default\">Sane<").find("6.6.2.3.1: /Title"),
+  EXPECT_NE(changed("x-default\">Same<", "x-default\">Sane<").find("Info and XMP: /Title"),
             std::string::npos);
   EXPECT_NE(changed("<pdfaid:part>2<", "<pdfaid:part>1<").find("6.6.4"), std::string::npos);
   EXPECT_NE(changed("/S /GTS_PDFA1", "/S /GTS_PDFX1").find("6.2.3: /S"), std::string::npos);
