@@ -208,13 +208,13 @@ if [[ -x $pcxtops && -x $pcxtopdf && -f $datadir/drv/cupsfilters.drv ]] &&
     for f in "$datadir"/mime/*; do
       case $(basename "$f") in monops.types | monops.convs) ;; *) cp "$f" "$tree/data/mime/" ;; esac
     done
-    cp pcxtops/monops.types "$tree/root/"
+    cp filter/monops.types "$tree/root/"
     cp "$2" "$tree/root/monops.convs"
     printf 'ServerRoot %s\nServerBin %s\nDataDir %s\n' "$tree/root" "$tree/bin" "$tree/data" \
       >"$tree/cups-files.conf"
   }
-  cups_tree "$out/cups-pdf" pcxtops/monops.convs
-  grep -v pcxtopdf pcxtops/monops.convs >"$out/postscript.convs"
+  cups_tree "$out/cups-pdf" filter/monops.convs
+  grep -v pcxtopdf filter/monops.convs >"$out/postscript.convs"
   cups_tree "$out/cups-ps" "$out/postscript.convs"
   # Each route runs the filters it must, and both give the same raster.
   for route in pdf ps; do

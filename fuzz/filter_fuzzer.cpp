@@ -18,6 +18,9 @@
 #include <string>
 
 #include "check.hpp"
+#include "filter/orientation.hpp"
+#include "filter/placement.hpp"
+#include "filter/print_settings.hpp"
 #include "io/console.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
@@ -26,15 +29,14 @@
 #include "monops/postscript/job.hpp"
 #include "monops/postscript/prolog.hpp"
 #include "pcxtopdf/pdf_page.hpp"
-#include "pcxtops/orientation.hpp"
-#include "pcxtops/placement.hpp"
-#include "pcxtops/print_settings.hpp"
+#include "pcxtops/job_layout.hpp"
 
 namespace {
 
 using monops::fuzz::le16_at;
 using monops::fuzz::require;
-namespace cups = monops::cups;
+namespace filter = monops::filter;
+namespace pcxtopdf = monops::pcxtopdf;
 namespace io = monops::io;
 namespace ps = monops::postscript;
 
@@ -62,31 +64,35 @@ bool in_range(double value, double low, double high) {
 }
 
 // pcxtopdf's page of the same placement, for the turners that can follow it (pdftopdf, or
-// none): there is none only where a number comes near its largest, and otherwise the image's
-// unit square lands on the placed area, on the turned page when pdftopdf turns it and turned
-// onto the printer's page when the document turns itself, within the rounding of its numbers.
-void check_pdf_page(const cups::PrintSettings& settings, const cups::Placement& placed,
-                    cups::Turner turner) {
-  if (turner == cups::Turner::kPstops) return;
-  const auto page = cups::pdf_page(placed, settings, turner);
-  const cups::Rect& a = placed.area;
+// none): there is none only where a number comes near its largest or a side near its
+// smallest, and otherwise the image's unit square lands on the placed area, on the turned page
+// when pdftopdf turns it and turned onto the printer's page when the document turns itself,
+// within the rounding of its numbers.
+void check_pdf_page(const filter::PlacedImage& placed) {
+  if (placed.turner == filter::Turner::kPstops) return;
+  const pcxtopdf::PdfPage pdf = pcxtopdf::pdf_page(placed);
+  const auto& page = pdf.geometry;
+  require(page.has_value() == pdf.refusal.empty(), "a PDF page, or why there is none");
+  const filter::Rect& a = placed.area;
   // The matrix's numbers are the area's corner and sides, moved by a turn by at most the
   // page's longer side.
   double entries = 0;
   for (const double v : {a.left, a.bottom, a.width(), a.height()}) {
     entries = std::max(entries, std::abs(v));
   }
-  if (entries + cups::kMaxSide < cups::kLargestPdfPoints) {
+  const double side = std::min(a.width(), a.height());
+  if (entries + filter::kMaxSide < pcxtopdf::kLargestPdfPoints &&
+      side >= 2 * pcxtopdf::kSmallestPdfSide) {
     require(page.has_value(), "a PDF page for every place within its numbers");
-  } else if (entries > cups::kLargestPdfPoints + cups::kMaxSide) {
+  } else if (entries > pcxtopdf::kLargestPdfPoints + filter::kMaxSide) {
     require(!page.has_value(), "no PDF page beyond its numbers");
   }
+  if (side < pcxtopdf::kSmallestPdfSide / 2) require(!page.has_value(), "no PDF page too small");
   const double largest = std::max({entries, std::abs(a.right), std::abs(a.top)});
   if (!page) return;
-  const bool own_turn =
-      turner == cups::Turner::kJob && settings.orientation != cups::Orientation::kPortrait;
-  const cups::Page& sheet = own_turn ? settings.page : placed.page;
-  const cups::Rect want = own_turn ? cups::to_page(a, settings.page, settings.orientation) : a;
+  const bool own_turn = placed.turner == filter::Turner::kJob && placed.turned();
+  const filter::Page& sheet = own_turn ? placed.sheet : placed.page;
+  const filter::Rect want = own_turn ? filter::to_page(a, placed.sheet, placed.orientation) : a;
   const auto points = [](monops::pdf::MicroPoints v) {
     return static_cast<double>(v) / static_cast<double>(monops::pdf::kPoint);
   };
@@ -115,21 +121,21 @@ bool six_decimals(const std::string& text) {
   return true;
 }
 
-void check_settings(const cups::PrintSettings& s) {
-  const cups::Page& page = s.page;
-  require(in_range(page.width, cups::kMinSide, cups::kMaxSide) &&
-              in_range(page.length, cups::kMinSide, cups::kMaxSide),
+void check_settings(const filter::PrintSettings& s) {
+  const filter::Page& page = s.page;
+  require(in_range(page.width, filter::kMinSide, filter::kMaxSide) &&
+              in_range(page.length, filter::kMinSide, filter::kMaxSide),
           "the page's sides are within their range");
-  const cups::Rect& area = page.printable;
+  const filter::Rect& area = page.printable;
   require(in_range(area.left, 0, page.width) && in_range(area.right, 0, page.width) &&
               in_range(area.bottom, 0, page.length) && in_range(area.top, 0, page.length),
           "the printable area lies on the page");
-  require(area.width() >= cups::kMinPrintable && area.height() >= cups::kMinPrintable,
+  require(area.width() >= filter::kMinPrintable && area.height() >= filter::kMinPrintable,
           "the printable area is large enough to print on");
-  require(in_range(s.sizing.percent, cups::kMinPercent, cups::kMaxPercent),
+  require(in_range(s.sizing.percent, filter::kMinPercent, filter::kMaxPercent),
           "the percentage is within its range");
-  require(s.ppi == 0 || in_range(s.ppi, cups::kMinDpi, cups::kMaxDpi), "ppi is within its range");
-  require(in_range(s.printer_dpi, cups::kMinDpi, cups::kMaxDpi),
+  require(s.ppi == 0 || in_range(s.ppi, filter::kMinDpi, filter::kMaxDpi), "ppi is within its range");
+  require(in_range(s.printer_dpi, filter::kMinDpi, filter::kMaxDpi),
           "the printer's dpi are within their range");
 }
 
@@ -139,33 +145,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 9) return 0;
   const monops::pcx::Image image{le16_at({data, size}, 0), le16_at({data, size}, 2),
                                  le16_at({data, size}, 4), le16_at({data, size}, 6)};
-  constexpr cups::Turner kTurners[] = {cups::Turner::kJob, cups::Turner::kPstops,
-                                       cups::Turner::kPdftopdf};
-  const cups::Turner turner = kTurners[data[8] % 3];
+  constexpr filter::Turner kTurners[] = {filter::Turner::kJob, filter::Turner::kPstops,
+                                       filter::Turner::kPdftopdf};
+  const filter::Turner turner = kTurners[data[8] % 3];
   const std::string_view rest(reinterpret_cast<const char*>(data) + 9, size - 9);
   const std::size_t nul = rest.find('\0');
   const std::string options(rest.substr(0, nul));
   const bool has_ppd = nul != std::string_view::npos;
   if (has_ppd) write_ppd(rest.substr(nul + 1));
 
-  const cups::PrintSettings settings =
-      cups::read_settings(options.c_str(), has_ppd ? ppd_path().c_str() : nullptr);
+  const filter::PrintSettings settings =
+      filter::read_settings(options.c_str(), has_ppd ? ppd_path().c_str() : nullptr);
   check_settings(settings);
 
-  const cups::Placement placed = cups::place(settings, image, turner);
+  const filter::PlacedImage placed = filter::place(settings, image, turner);
   if (image.width == 0 || image.height == 0) {
-    require(!placed.layout, "an image without pixels is refused");
+    require(!placed.placed(), "an image without pixels is refused");
     return 0;
   }
-  // Within the ranges every number can be written; only an image that would print at no
-  // visible size (65535 pixels at 1 dpi by 1 at 9600) is refused.
-  if (!placed.layout) {
-    require(placed.error.starts_with("it would not be drawn at a size that prints ("),
+  require(placed.placed(), "an image with pixels is placed");
+  check_pdf_page(placed);
+  // Within the ranges every number of the job can be written; only an image that would print
+  // at no visible size (65535 pixels at 1 dpi by 1 at 9600) is refused.
+  const monops::pcxtops::JobLayout job_layout = monops::pcxtops::job_layout(placed);
+  if (!job_layout.layout) {
+    require(job_layout.refusal.starts_with("it would not be drawn at a size that prints ("),
             "an image with pixels is placed unless it is too thin to print");
     return 0;
   }
-  check_pdf_page(settings, placed, turner);
-  const ps::Placement& layout = *placed.layout;
+  const ps::Placement& layout = *job_layout.layout;
   for (const std::string* n : {&layout.x, &layout.y, &layout.scx, &layout.scy}) {
     require(six_decimals(*n), "every number has six decimals");
     require(std::isfinite(std::stod(*n)), "every number is finite");
@@ -179,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            written - 5e-7 < static_cast<double>(corner) + 1;
   };
   // A job that turns its own page has its box on the page's axes, not the picture's.
-  const bool turned = settings.orientation != cups::Orientation::kPortrait;
-  const bool own_turn = turned && turner == cups::Turner::kJob;
+  const bool turned = settings.orientation != filter::Orientation::kPortrait;
+  const bool own_turn = turned && turner == filter::Turner::kJob;
   require(own_turn || (starts_at(box.left, std::stod(layout.x)) &&
                        starts_at(box.bottom, std::stod(layout.y))),
           "the box starts where the image does, rounded down");
@@ -188,9 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Only a turned page has a setup or a turn: the page size for gstopdf's Ghostscript when
   // pdftopdf turns the page, the turn itself when the job does, nothing when pstops does; each
   // one line of numbers and names.
-  require(layout.setup.empty() == (!turned || turner != cups::Turner::kPdftopdf),
+  require(layout.setup.empty() == (!turned || turner != filter::Turner::kPdftopdf),
           "a setup exactly for a turned page that pdftopdf turns");
-  require(layout.turn.empty() == (!turned || turner != cups::Turner::kJob),
+  require(layout.turn.empty() == (!turned || turner != filter::Turner::kJob),
           "a turn exactly for a turned page that the job turns");
   require(layout.setup.find_first_of("\n\r") == std::string::npos, "the setup is one line");
   require(layout.turn.find_first_of("\n\r") == std::string::npos, "the turn is one line");
@@ -220,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(seen.width == image.width && seen.height == image.height && seen.hdpi == image.hdpi &&
               seen.vdpi == image.vdpi,
           "the placement sees the header's facts");
-  const auto seen_placed = cups::place(settings, seen, turner).layout;
+  const auto seen_placed = monops::pcxtops::job_layout(filter::place(settings, seen, turner)).layout;
   require(seen_placed.has_value(), "the header's facts are placed alike");
   const io::Status status = ps::write_job(input, seen, *seen_placed, {false, false}, prolog, job);
   if (!status.ok()) console.error(status, {"fuzz", "monops.ps", {}});

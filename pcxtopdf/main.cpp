@@ -14,42 +14,37 @@
 
 #include "monops/pdf/document.hpp"
 #include "pcxtopdf/pdf_page.hpp"
-#include "pcxtops/filter_run.hpp"
+#include "filter/filter_run.hpp"
 
 namespace {
 
 using namespace monops;
 
 // The document, a page for each page of the file.
-class PdfDocument final : public cups::DocumentWriter {
+class PdfDocument final : public filter::FilterOutput {
  public:
-  PdfDocument(io::TextWriter& out, const cups::FilterJob& job)
-      : settings_(job.settings), turner_(job.turner), title_(job.title), document_(out) {}
+  PdfDocument(io::TextWriter& out, const filter::FilterJob& job)
+      : invert_(job.settings.invert), title_(job.title), document_(out) {}
 
-  std::string unwritable(const cups::Placement& placement) const override {
-    if (cups::pdf_page(placement, settings_, turner_)) return {};
-    // The placement's last line for the log says where the image went.
-    const std::string where = placement.debug.empty() ? "" : " (" + placement.debug.back() + ")";
-    return "no number of a PDF page can say where it goes" + where;
+  std::string refusal(const filter::PlacedImage& placed) const override {
+    return pcxtopdf::pdf_page(placed).refusal;
   }
 
   // No date: the same job gives the same bytes.
-  io::Status begin(const pcx::Pages&, const cups::Placement&) override {
+  io::Status begin(const pcx::Pages&, const filter::PlacedImage&) override {
     document_.begin({title_, "monops " MONOPS_VERSION, std::nullopt});
     return {};
   }
   io::Status page(io::ByteSource& input, const pcx::Image& image,
-                  const cups::Placement& placement) override {
-    return document_.page(input, image, *cups::pdf_page(placement, settings_, turner_),
-                          {settings_.invert});
+                  const filter::PlacedImage& placed) override {
+    return document_.page(input, image, *pcxtopdf::pdf_page(placed).geometry, {invert_});
   }
   // A page that failed is in the document with the rows read before the failure: the
   // document is ended either way, so that what was written stays a valid PDF.
   void end(bool) override { document_.end(); }
 
  private:
-  cups::PrintSettings settings_;
-  cups::Turner turner_;
+  bool invert_;
   std::string title_;
   pdf::DocumentWriter document_;
 };
@@ -58,16 +53,16 @@ class PdfDocument final : public cups::DocumentWriter {
 // (FINAL_CONTENT_TYPE image/pwg-raster, application/vnd.cups-raster, application/pdf for a PDF
 // printer or cupsfilter -m application/pdf), and takes the turned page from the PDF. Run by
 // hand, with no chain, the document turns its pages itself.
-cups::Turner pdf_turner(const char* final_type) {
-  return final_type == nullptr || *final_type == '\0' ? cups::Turner::kJob
-                                                      : cups::Turner::kPdftopdf;
+filter::Turner pdf_turner(const char* final_type) {
+  return final_type == nullptr || *final_type == '\0' ? filter::Turner::kJob
+                                                      : filter::Turner::kPdftopdf;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return cups::run_filter(
-      argc, argv, {"pcxtopdf", pdf_turner, [](io::TextWriter& out, const cups::FilterJob& job) {
+  return filter::run_filter(
+      argc, argv, {"pcxtopdf", pdf_turner, [](io::TextWriter& out, const filter::FilterJob& job) {
                      return std::make_unique<PdfDocument>(out, job);
                    }});
 }

@@ -3,9 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "pcxtops/orientation.hpp"
-
-namespace monops::cups {
+namespace monops::pcxtopdf {
 
 namespace {
 
@@ -18,18 +16,18 @@ bool small_enough(std::initializer_list<double> values) {
 
 }  // namespace
 
-std::optional<pdf::PageGeometry> pdf_page(const Placement& placement, const PrintSettings& settings,
-                                          Turner turner) {
-  const Rect& area = placement.area;
+PdfPage pdf_page(const filter::PlacedImage& placed) {
+  PdfPage pdf;
+  const filter::Rect& area = placed.area;
   const double w = area.width(), h = area.height(), x = area.left, y = area.bottom;
   // The image's unit square onto the page as the picture sees it: [w 0 0 h x y].
   double a = w, b = 0, c = 0, d = h, e = x, f = y;
-  double page_width = placement.page.width, page_length = placement.page.length;
-  if (turner == Turner::kJob && settings.orientation != Orientation::kPortrait) {
+  double page_width = placed.page.width, page_length = placed.page.length;
+  if (placed.turner == filter::Turner::kJob && placed.turned()) {
     // Then onto the printer's page by the turn pcxtops' job makes (orientation.hpp): a point
     // (u, v) of the turned page lies at (tx - v, ty + u) for 90 degrees, (tx + v, ty - u) for
     // -90 and (tx - u, ty - v) for 180.
-    const Turn turn = page_turn(settings.page, settings.orientation);
+    const filter::Turn& turn = placed.turn;
     switch (turn.degrees) {
       case 90:
         a = 0, b = w, c = -h, d = 0, e = turn.tx - y, f = turn.ty + x;
@@ -43,16 +41,24 @@ std::optional<pdf::PageGeometry> pdf_page(const Placement& placement, const Prin
       default:
         break;
     }
-    page_width = settings.page.width;
-    page_length = settings.page.length;
+    page_width = placed.sheet.width;
+    page_length = placed.sheet.length;
   }
-  if (!small_enough({a, b, c, d, e, f, page_width, page_length})) return std::nullopt;
-  pdf::PageGeometry page;
+  if (!small_enough({a, b, c, d, e, f, page_width, page_length})) {
+    pdf.refusal = "no number of a PDF page can say where it goes (" + placed.where + ")";
+    return pdf;
+  }
+  // A side of a ten-thousandth of a point prints nothing anyway; a mirrored one is no place.
+  if (!(w >= kSmallestPdfSide) || !(h >= kSmallestPdfSide)) {
+    pdf.refusal = "it would not be drawn at a size that prints (" + placed.where + ")";
+    return pdf;
+  }
+  pdf::PageGeometry& page = pdf.geometry.emplace();
   page.width = pdf::micro_points(page_width);
   page.height = pdf::micro_points(page_length);
   page.image = {pdf::micro_points(a), pdf::micro_points(b), pdf::micro_points(c),
                 pdf::micro_points(d), pdf::micro_points(e), pdf::micro_points(f)};
-  return page;
+  return pdf;
 }
 
-}  // namespace monops::cups
+}  // namespace monops::pcxtopdf

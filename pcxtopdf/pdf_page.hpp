@@ -11,20 +11,30 @@
 // drawing onto it, as pcxtops' job turns itself.
 
 #include <optional>
+#include <string>
 
+#include "filter/placement.hpp"
 #include "monops/pdf/document.hpp"
-#include "pcxtops/placement.hpp"
-#include "pcxtops/print_settings.hpp"
 
-namespace monops::cups {
+namespace monops::pcxtopdf {
 
 // Beyond this no number of the page is written: far past any page (a side of 200 inches is
 // 14400 points), and well within what a millionth of a point counts (an int64_t).
 inline constexpr double kLargestPdfPoints = 1e12;
 
-// The PDF page of an image placed by `placement` on the page of `settings`, its turn left to
-// `turner`; none when a number of it is beyond kLargestPdfPoints.
-std::optional<pdf::PageGeometry> pdf_page(const Placement& placement, const PrintSettings& settings,
-                                          Turner turner);
+// Below this a side of the image loses more than 0.5 % to the millionths of a point its
+// matrix is written in.
+inline constexpr double kSmallestPdfSide = 1e-4;
 
-}  // namespace monops::cups
+struct PdfPage {
+  // The page and the image's matrix; none when the document cannot draw the image.
+  std::optional<pdf::PageGeometry> geometry;
+  // Why it cannot (a number beyond kLargestPdfPoints, a side below kSmallestPdfSide): the end
+  // of a sentence, without a period.
+  std::string refusal;
+};
+
+// The PDF page of `placed`, which has been placed (filter::PlacedImage::placed).
+PdfPage pdf_page(const filter::PlacedImage& placed);
+
+}  // namespace monops::pcxtopdf

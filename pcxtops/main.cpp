@@ -12,28 +12,33 @@
 #include <memory>
 #include <optional>
 
+#include "filter/filter_run.hpp"
 #include "monops/postscript/job.hpp"
 #include "monops/postscript/prolog.hpp"
-#include "pcxtops/filter_run.hpp"
+#include "pcxtops/job_layout.hpp"
 
 namespace {
 
 using namespace monops;
 
 // The job monops writes, a page for each page of the file.
-class PostScriptJob final : public cups::DocumentWriter {
+class PostScriptJob final : public filter::FilterOutput {
  public:
-  PostScriptJob(io::TextWriter& out, const cups::PrintSettings& settings)
+  PostScriptJob(io::TextWriter& out, const filter::PrintSettings& settings)
       : job_(out, postscript::JobSettings{settings.invert, false, settings.compress}) {}
 
   std::string_view companion_name() const override { return prolog_.name(); }
 
-  io::Status begin(const pcx::Pages& pages, const cups::Placement& first) override {
-    return job_.begin(prolog_, postscript::document_of(pages, first.layout->box, false));
+  std::string refusal(const filter::PlacedImage& placed) const override {
+    return pcxtops::job_layout(placed).refusal;
+  }
+  io::Status begin(const pcx::Pages& pages, const filter::PlacedImage& first) override {
+    return job_.begin(prolog_,
+                      postscript::document_of(pages, pcxtops::job_layout(first).layout->box, false));
   }
   io::Status page(io::ByteSource& input, const pcx::Image& image,
-                  const cups::Placement& placement) override {
-    return job_.page(input, image, *placement.layout);
+                  const filter::PlacedImage& placed) override {
+    return job_.page(input, image, *pcxtops::job_layout(placed).layout);
   }
   // A job that failed is left as it stands: its end would tell the printer it is whole.
   void end(bool complete) override {
@@ -49,9 +54,9 @@ class PostScriptJob final : public cups::DocumentWriter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return cups::run_filter(
+  return filter::run_filter(
       argc, argv,
-      {"pcxtops", cups::page_turner, [](io::TextWriter& out, const cups::FilterJob& job) {
+      {"pcxtops", filter::page_turner, [](io::TextWriter& out, const filter::FilterJob& job) {
          return std::make_unique<PostScriptJob>(out, job.settings);
        }});
 }

@@ -230,8 +230,8 @@ gzip -dc "$root/usr/share/man/man1/monops.1.gz" | cmp "$source/docs/monops.1" - 
   fail "packaged manual page differs"
 if ((filter)); then
   dpkg -x "$cups_deb" "$root"
-  cmp "$source/pcxtops/monops.types" "$root$cups_datadir/mime/monops.types" || fail "packaged monops.types differs"
-  cmp "$source/pcxtops/monops.convs" "$root$cups_datadir/mime/monops.convs" || fail "packaged monops.convs differs"
+  cmp "$source/filter/monops.types" "$root$cups_datadir/mime/monops.types" || fail "packaged monops.types differs"
+  cmp "$source/filter/monops.convs" "$root$cups_datadir/mime/monops.convs" || fail "packaged monops.convs differs"
   gzip -dc "$root/usr/share/man/man8/pcxtops.8.gz" | cmp "$source/docs/pcxtops.8" - ||
     fail "packaged filter manual page differs"
   [[ $(readlink "$root/usr/share/man/man8/pcxtopdf.8.gz") == pcxtops.8.gz ]] ||

@@ -46,8 +46,8 @@ if ((filter)); then
   installed+=(
     [$cups_serverbin/filter/pcxtops]=
     [$cups_serverbin/filter/pcxtopdf]=
-    [$cups_datadir/mime/monops.types]=$source/pcxtops/monops.types
-    [$cups_datadir/mime/monops.convs]=$source/pcxtops/monops.convs
+    [$cups_datadir/mime/monops.types]=$source/filter/monops.types
+    [$cups_datadir/mime/monops.convs]=$source/filter/monops.convs
     [$prefix/share/man/man8/pcxtops.8.gz]=
     [$prefix/share/man/man8/pcxtopdf.8.gz]=
     [$prefix/share/doc/$cups_package/copyright]=$source/docs/debian/copyright

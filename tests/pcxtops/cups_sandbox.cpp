@@ -75,10 +75,10 @@ CupsTree::CupsTree(Rules rules) : root_(dir_ / "root") {
     const std::string name = file.path().filename().string();
     if (!ours(name)) fs::copy_file(file.path(), dir_ / ("data/mime/" + name));
   }
-  fs::copy_file(std::string(MONOPS_PCXTOPS_SOURCE) + "/monops.types", root_ + "/monops.types");
+  fs::copy_file(std::string(MONOPS_CUPS_RULES) + "/monops.types", root_ + "/monops.types");
   // The conversion rules as they are, or only their PostScript ones: today's route for
   // every printer (pcxtops, then gstopdf for all but PostScript printers), to compare with.
-  std::string convs = test::read_file(std::string(MONOPS_PCXTOPS_SOURCE) + "/monops.convs");
+  std::string convs = test::read_file(std::string(MONOPS_CUPS_RULES) + "/monops.convs");
   if (rules == Rules::kPostScriptOnly) {
     std::string kept;
     for (std::size_t at = 0; at < convs.size();) {

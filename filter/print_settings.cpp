@@ -1,4 +1,4 @@
-#include "pcxtops/print_settings.hpp"
+#include "filter/print_settings.hpp"
 
 #include <cups/cups.h>
 #include <strings.h>
@@ -19,7 +19,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <cups/ppd.h>
 
-namespace monops::cups {
+namespace monops::filter {
 
 namespace {
 
@@ -36,7 +36,7 @@ std::optional<double> leading_number(std::string_view text, double low, double h
 
 // A number for a note in the log: the shortest form that reads back as it ("612", "1e+300",
 // "nan"), at most 24 characters.
-std::string shown(double value) {
+std::string noted(double value) {
   char text[32];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return result.ec == std::errc() ? std::string(text, result.ptr) : std::string("?");
@@ -118,9 +118,9 @@ void page_from_ppd(const ppd_size_t* size, PrintSettings& s) {
   }
   const double width = size->width, length = size->length;
   if (!usable_side(width) || !usable_side(length)) {
-    s.notes.push_back(std::string("the PPD's page ") + size->name + " of " + shown(width) +
-                      " x " + shown(length) + " points is not from " + shown(kMinSide) +
-                      " to " + shown(kMaxSide) + " points a side; Letter is used");
+    s.notes.push_back(std::string("the PPD's page ") + size->name + " of " + noted(width) +
+                      " x " + noted(length) + " points is not from " + noted(kMinSide) +
+                      " to " + noted(kMaxSide) + " points a side; Letter is used");
     return;
   }
   s.page = whole(width, length);
@@ -135,9 +135,9 @@ void page_from_ppd(const ppd_size_t* size, PrintSettings& s) {
                       area.height() >= kMinPrintable;
   if (!usable) {
     s.notes.push_back(std::string("the PPD's imageable area of ") + size->name + " (" +
-                      shown(left) + " " + shown(bottom) + " " + shown(right) + " " +
-                      shown(top) + ") is not a part of its " + shown(width) + " x " +
-                      shown(length) + " page of at least " + shown(kMinPrintable) +
+                      noted(left) + " " + noted(bottom) + " " + noted(right) + " " +
+                      noted(top) + ") is not a part of its " + noted(width) + " x " +
+                      noted(length) + " page of at least " + noted(kMinPrintable) +
                       " points a side; the whole page is used");
     return;
   }
@@ -167,8 +167,8 @@ void read_ppd(const char* path, const OptionList& options, PrintSettings& s) {
       s.printer_dpi = *dpi;
     } else {
       s.notes.push_back(std::string("the PPD's resolution ") + resolution + " is not from " +
-                        shown(kMinDpi) + " to " + shown(kMaxDpi) + " dpi; " +
-                        shown(s.printer_dpi) + " is used");
+                        noted(kMinDpi) + " to " + noted(kMaxDpi) + " dpi; " +
+                        noted(s.printer_dpi) + " is used");
     }
   }
 }
@@ -217,7 +217,7 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
           break;
         case Media::kOutOfRange:
           s.notes.push_back(std::string(name) + "=" + value + " is not a page from " +
-                            shown(kMinSide) + " to " + shown(kMaxSide) +
+                            noted(kMinSide) + " to " + noted(kMaxSide) +
                             " points a side; Letter is used");
           break;
       }
@@ -231,7 +231,7 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
     const auto percent = leading_number(value, kMinPercent, kMaxPercent);
     if (!percent) {
       s.notes.push_back(std::string(name) + "=" + value + " is not a percentage from " +
-                        shown(kMinPercent) + " to " + shown(kMaxPercent));
+                        noted(kMinPercent) + " to " + noted(kMaxPercent));
       return false;
     }
     s.sizing.scaling = scaling;
@@ -290,7 +290,7 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
       s.ppi = *ppi;
     } else {
       s.notes.push_back(std::string("ppi=") + value + " is not a resolution from " +
-                        shown(kMinDpi) + " to " + shown(kMaxDpi) + " dpi");
+                        noted(kMinDpi) + " to " + noted(kMaxDpi) + " dpi");
     }
   }
   // A value that is neither yes nor no leaves the default: the image as it is, and the PPD's
@@ -304,6 +304,6 @@ PrintSettings read_settings(const char* options_text, const char* ppd_path) {
   return s;
 }
 
-}  // namespace monops::cups
+}  // namespace monops::filter
 
 #pragma GCC diagnostic pop

@@ -14,31 +14,32 @@
 #include <string>
 #include <string_view>
 
+#include "filter/placement.hpp"
+#include "filter/print_settings.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/pcx/pages.hpp"
-#include "pcxtops/placement.hpp"
-#include "pcxtops/print_settings.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 
-// A filter's own part: the document it writes, page by page, on its standard output.
-class DocumentWriter {
+// A filter's own part: the document it writes, page by page, on its standard output, and
+// the numbers it writes each page's place in.
+class FilterOutput {
  public:
-  virtual ~DocumentWriter() = default;
+  virtual ~FilterOutput() = default;
   // The name of a file the writer reads beside the job's, for its messages (none by default).
   virtual std::string_view companion_name() const { return {}; }
   // Why the writer cannot draw an image placed so (the end of a sentence, without a period),
-  // though the placement has a layout; empty when it can.
-  virtual std::string unwritable(const Placement&) const { return {}; }
+  // though it has been placed; empty when it can.
+  virtual std::string refusal(const PlacedImage& placed) const = 0;
   // The first page of `pages` has been read and placed (nothing was written before): the
   // document's start.
-  virtual io::Status begin(const pcx::Pages& pages, const Placement& first) = 0;
-  // One page: `image`, whose header `input` has just been read, placed as `placement` says.
+  virtual io::Status begin(const pcx::Pages& pages, const PlacedImage& first) = 0;
+  // One page: `image`, whose header `input` has just been read, placed as `placed` says.
   virtual io::Status page(io::ByteSource& input, const pcx::Image& image,
-                          const Placement& placement) = 0;
+                          const PlacedImage& placed) = 0;
   // After the last page (`complete`), or after a page that failed once begin() had been
   // called: what the writer leaves of the document then is its own choice.
   virtual void end(bool complete) = 0;
@@ -57,10 +58,10 @@ struct FilterProgram {
   // when the environment has none).
   std::function<Turner(const char* final_type)> turner;
   // The document writer for `job`, writing on `out` (plain LF line ends).
-  std::function<std::unique_ptr<DocumentWriter>(io::TextWriter& out, const FilterJob& job)> writer;
+  std::function<std::unique_ptr<FilterOutput>(io::TextWriter& out, const FilterJob& job)> writer;
 };
 
 // The whole run of `program` on its arguments and environment: the process's exit status.
 int run_filter(int argc, char** argv, const FilterProgram& program);
 
-}  // namespace monops::cups
+}  // namespace monops::filter

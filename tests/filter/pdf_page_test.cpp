@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
-namespace monops::cups {
+#include <string>
+#include <vector>
+
+namespace monops::pcxtopdf {
 namespace {
+
+using namespace filter;
 
 constexpr pdf::MicroPoints P = pdf::kPoint;
 
@@ -16,6 +21,21 @@ struct Case {
   Turner turner;
   pdf::PageGeometry want;  // in whole points, times P
 };
+
+// A placement of `area` on the page of `settings`, turned as they ask, the turn left to
+// `turner`.
+PlacedImage placed(const PrintSettings& settings, const Rect& area, Turner turner) {
+  PlacedImage p;
+  p.width = p.height = 100;
+  p.sheet = settings.page;
+  p.orientation = settings.orientation;
+  p.page = turned_page(settings.page, settings.orientation);
+  p.turn = page_turn(settings.page, settings.orientation);
+  p.turner = turner;
+  p.area = area;
+  p.where = "somewhere";
+  return p;
+}
 
 TEST(PdfPage, PutsTheImageWhereThePlacementDoes) {
   PrintSettings settings;  // Letter, 612 x 792
@@ -59,10 +79,7 @@ TEST(PdfPage, PutsTheImageWhereThePlacementDoes) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     settings.orientation = c.orientation;
-    Placement placement;
-    placement.page = turned_page(settings.page, c.orientation);
-    placement.area = area;
-    const auto page = pdf_page(placement, settings, c.turner);
+    const auto page = pdf_page(placed(settings, area, c.turner)).geometry;
     ASSERT_TRUE(page);
     EXPECT_EQ(page->width, c.want.width);
     EXPECT_EQ(page->height, c.want.height);
@@ -74,24 +91,42 @@ TEST(PdfPage, PutsTheImageWhereThePlacementDoes) {
 }
 
 // Millionths of a point in 64 bits hold 9.2e12 points: a place beyond 1e12 points (an image
-// filled onto the page from a fraction of a point) is no page at all, turned or not.
-TEST(PdfPage, NoPageBeyondTheLargestNumber) {
+// filled onto the page from a fraction of a point) is no page at all, turned or not. Nor is
+// an image with a side of less than a ten-thousandth of a point, which the page's millionths
+// cannot say to 0.5 %.
+TEST(PdfPage, NoPageBeyondItsNumbers) {
   PrintSettings settings;
+  const char* const kTooLarge = "no number of a PDF page can say where it goes (";
+  const char* const kTooSmall = "it would not be drawn at a size that prints (";
+  struct Limit {
+    Rect area;
+    const char* refusal;  // how it begins; empty: a page
+  };
+  const Limit kLimits[] = {
+      {{0, 0, 2e12, 10}, kTooLarge},
+      {{-2e12, 0, 10, 10}, kTooLarge},
+      {{0, 0, 10, 1e13}, kTooLarge},
+      {{0, 0, 9e11, 9e11}, ""},
+      {{10, 10, 20, 10.00009}, kTooSmall},
+      {{10, 10, 10.00009, 20}, kTooSmall},
+      {{20, 10, 10, 20}, kTooSmall},  // mirrored
+      {{10, 10, 20, 10.0002}, ""},
+  };
   for (const Orientation o : {Orientation::kPortrait, Orientation::kReverseLandscape}) {
-    for (const Rect& area : {Rect{0, 0, 2e12, 10}, Rect{-2e12, 0, 10, 10}, Rect{0, 0, 10, 1e13}}) {
-      settings.orientation = o;
-      Placement placement;
-      placement.page = turned_page(settings.page, o);
-      placement.area = area;
-      EXPECT_FALSE(pdf_page(placement, settings, Turner::kJob));
-      EXPECT_FALSE(pdf_page(placement, settings, Turner::kPdftopdf));
+    settings.orientation = o;
+    for (const Turner turner : {Turner::kJob, Turner::kPdftopdf}) {
+      for (const Limit& c : kLimits) {
+        SCOPED_TRACE(std::to_string(c.area.left) + " " + std::to_string(c.area.right) + " " +
+                     std::to_string(c.area.top));
+        const PlacedImage p = placed(settings, c.area, turner);
+        const PdfPage page = pdf_page(p);
+        EXPECT_EQ(page.geometry.has_value(), *c.refusal == '\0') << page.refusal;
+        if (page.geometry) continue;
+        EXPECT_EQ(page.refusal, c.refusal + p.where + ")");
+      }
     }
   }
-  Placement placement;
-  placement.page = settings.page;
-  placement.area = {0, 0, 9e11, 9e11};
-  EXPECT_TRUE(pdf_page(placement, settings, Turner::kPdftopdf));
 }
 
 }  // namespace
-}  // namespace monops::cups
+}  // namespace monops::pcxtopdf

@@ -6,9 +6,9 @@
 // so a job laid out on the turned page prints the same whether pstops turns it or the job
 // turns itself. Plain arithmetic in points.
 
-#include "pcxtops/page_layout.hpp"
+#include "filter/page_layout.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 
 // The IPP orientation-requested values.
 enum class Orientation {
@@ -33,4 +33,4 @@ struct Turn {
 };
 Turn page_turn(const Page& page, Orientation orientation);
 
-}  // namespace monops::cups
+}  // namespace monops::filter

@@ -3,11 +3,11 @@
 // worked out by hand. A page with four different margins shows that each margin moves with its
 // edge.
 
-#include "pcxtops/orientation.hpp"
+#include "filter/orientation.hpp"
 
 #include <gtest/gtest.h>
 
-namespace monops::cups {
+namespace monops::filter {
 namespace {
 
 void expect_rect(const Rect& got, const Rect& want) {
@@ -85,7 +85,7 @@ TEST(Orientation, PictureOnTheTurnedPage) {
     Orientation orientation;
     double natural_width, natural_height;
     Sizing sizing;
-    Rect on_turned;  // where place_image puts it on the turned page
+    Rect on_turned;  // where image_area puts it on the turned page
     Rect on_page;    // and where that is on the printer's page
   };
   constexpr double w = 306, h = 198;  // the text page, at 72 dpi
@@ -204,7 +204,7 @@ TEST(Orientation, PictureOnTheTurnedPage) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Rect on_turned = place_image(turned_page(c.page, c.orientation), c.natural_width,
+    const Rect on_turned = image_area(turned_page(c.page, c.orientation), c.natural_width,
                                        c.natural_height, c.sizing);
     expect_rect(on_turned, c.on_turned);
     expect_rect(to_page(on_turned, c.page, c.orientation), c.on_page);
@@ -212,4 +212,4 @@ TEST(Orientation, PictureOnTheTurnedPage) {
 }
 
 }  // namespace
-}  // namespace monops::cups
+}  // namespace monops::filter

@@ -1,17 +1,18 @@
-// The filter's placement, from settings and the image's header facts to the job's numbers:
-// exact layouts, the file's dpi that are taken as none, images with nothing to draw, and
-// settings no reading of options could give (infinite, huge or tiny), which must end in an
-// error, never in a number that is not finite or a box cast from one.
+// pcxtops' numbers for the shared placement: exact definitions, boxes, setups and turns, and
+// settings no reading of options could give (infinite, huge or tiny), which must end in a
+// refusal, never in a number that is not finite or a box cast from one.
 
-#include "pcxtops/placement.hpp"
+#include "pcxtops/job_layout.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace monops::cups {
+namespace monops::pcxtops {
 namespace {
+
+using namespace filter;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
@@ -24,9 +25,17 @@ PrintSettings letter() {
   return s;
 }
 
-TEST(Place, WritesTheJobsNumbersAndTheBox) {
-  const Placement p = place(letter(), {306, 198, 72, 72});
-  ASSERT_TRUE(p.layout) << p.error;
+// The job's numbers for `image` placed on the page of `settings`.
+JobLayout job_for(const PrintSettings& settings, const pcx::Image& image,
+                  Turner turner = Turner::kJob) {
+  const PlacedImage placed = place(settings, image, turner);
+  EXPECT_TRUE(placed.placed()) << placed.error;
+  return job_layout(placed);
+}
+
+TEST(JobLayout, WritesTheJobsNumbersAndTheBox) {
+  const JobLayout p = job_for(letter(), {306, 198, 72, 72});
+  ASSERT_TRUE(p.layout) << p.refusal;
   EXPECT_EQ(p.layout->res, "72");
   EXPECT_EQ(p.layout->x, "153.000000");
   EXPECT_EQ(p.layout->y, "297.000000");
@@ -34,16 +43,15 @@ TEST(Place, WritesTheJobsNumbersAndTheBox) {
   EXPECT_EQ(p.layout->scy, "100.000000");
   EXPECT_EQ(p.layout->scg, "100");
   EXPECT_EQ(p.layout->box, (postscript::BoundingBox{153, 297, 459, 495}));
-  ASSERT_EQ(p.debug.size(), 1u);
-  EXPECT_EQ(p.debug[0],
+  EXPECT_EQ(place(letter(), {306, 198, 72, 72}).where,
             "306 x 198 pixels at 72.000000 x 72.000000 dpi on Letter, drawn over 153.000000 "
             "297.000000 459.000000 495.000000");
 
   // Fitted: the box is the drawing rounded outward.
   PrintSettings fit = letter();
   fit.sizing.scaling = Scaling::kFit;
-  const Placement f = place(fit, {306, 198, 72, 72});
-  ASSERT_TRUE(f.layout) << f.error;
+  const JobLayout f = job_for(fit, {306, 198, 72, 72});
+  ASSERT_TRUE(f.layout) << f.refusal;
   EXPECT_EQ(f.layout->y, "209.647059");
   EXPECT_EQ(f.layout->scx, "188.235294");
   EXPECT_EQ(f.layout->box, (postscript::BoundingBox{18, 209, 594, 583}));
@@ -51,33 +59,33 @@ TEST(Place, WritesTheJobsNumbersAndTheBox) {
 
 // A landscape job is laid out on the turned page; what the job adds for the turn depends on
 // who turns it after the filter.
-TEST(Place, TurnedPagesByWhoTurnsThem) {
+TEST(JobLayout, TurnedPagesByWhoTurnsThem) {
   PrintSettings s = letter();
   s.orientation = Orientation::kLandscape;
   const pcx::Image image{306, 198, 72, 72};
   // On the turned page, 792 x 612 with the same margins: centred in 756 x 576.
   const postscript::BoundingBox kOnTurned{243, 207, 549, 405};
 
-  const Placement pstops = place(s, image, Turner::kPstops);
-  ASSERT_TRUE(pstops.layout) << pstops.error;
+  const JobLayout pstops = job_for(s, image, Turner::kPstops);
+  ASSERT_TRUE(pstops.layout) << pstops.refusal;
   EXPECT_EQ(pstops.layout->x, "243.000000");
   EXPECT_EQ(pstops.layout->y, "207.000000");
   EXPECT_EQ(pstops.layout->setup, "");
   EXPECT_EQ(pstops.layout->turn, "");
   EXPECT_EQ(pstops.layout->box, kOnTurned);
-  EXPECT_NE(pstops.debug.back().find(", turned 90 degrees by pstops, drawn over 243.000000 "),
-            std::string::npos)
-      << pstops.debug.back();
+  const std::string where = place(s, image, Turner::kPstops).where;
+  EXPECT_NE(where.find(", turned 90 degrees by pstops, drawn over 243.000000 "), std::string::npos)
+      << where;
 
-  const Placement pdftopdf = place(s, image, Turner::kPdftopdf);
-  ASSERT_TRUE(pdftopdf.layout) << pdftopdf.error;
+  const JobLayout pdftopdf = job_for(s, image, Turner::kPdftopdf);
+  ASSERT_TRUE(pdftopdf.layout) << pdftopdf.refusal;
   EXPECT_EQ(pdftopdf.layout->setup, "<< /PageSize [792.000000 612.000000] >> setpagedevice");
   EXPECT_EQ(pdftopdf.layout->turn, "");
   EXPECT_EQ(pdftopdf.layout->box, kOnTurned);
 
   // Turned by the job itself: the box is on the page's own axes, 198 wide and 306 high.
-  const Placement job = place(s, image, Turner::kJob);
-  ASSERT_TRUE(job.layout) << job.error;
+  const JobLayout job = job_for(s, image, Turner::kJob);
+  ASSERT_TRUE(job.layout) << job.refusal;
   EXPECT_EQ(job.layout->turn, "612.000000 0.000000 translate 90 rotate");
   EXPECT_EQ(job.layout->setup, "") << "a turn, which the page's saved state takes back";
   const postscript::BoundingBox& box = job.layout->box;
@@ -87,77 +95,14 @@ TEST(Place, TurnedPagesByWhoTurnsThem) {
 
   // Upright jobs have no setup and no turn, whoever follows.
   for (const Turner turner : {Turner::kJob, Turner::kPstops, Turner::kPdftopdf}) {
-    EXPECT_EQ(place(letter(), image, turner).layout->setup, "");
-    EXPECT_EQ(place(letter(), image, turner).layout->turn, "");
-  }
-}
-
-TEST(Place, FileDpiThatAreNoResolution) {
-  struct Case {
-    const char* name;
-    pcx::Image image;
-    double ppi;
-    double want_x_dpi, want_y_dpi;
-    std::vector<std::string> debug;  // before the line saying where the image went
-  };
-  const Case kCases[] = {
-      {"own", {200, 100, 150, 75}, 0, 150, 75, {}},
-      {"none", {200, 100, 0, 0}, 0, 300, 300, {}},
-      {"one_axis_none", {200, 100, 0, 150}, 0, 300, 150, {}},
-      // netpbm's ppmtopcx writes the size in pixels as the dpi.
-      {"size_as_dpi",
-       {1275, 825, 1275, 825},
-       0,
-       300,
-       300,
-       {"the file's 1275 x 825 dpi are its size in pixels: taken as no resolution"}},
-      {"size_swapped_is_a_resolution", {1275, 825, 825, 1275}, 0, 825, 1275, {}},
-      {"above_10000",
-       {200, 100, 10001, 600},
-       0,
-       300,
-       600,
-       {"the file's horizontal dpi of 10001 is above 10000: taken as no resolution"}},
-      {"both_above_10000",
-       {200, 100, 65535, 20000},
-       0,
-       300,
-       300,
-       {"the file's horizontal dpi of 65535 is above 10000: taken as no resolution",
-        "the file's vertical dpi of 20000 is above 10000: taken as no resolution"}},
-      {"10000_is_a_resolution", {200, 100, 10000, 10000}, 0, 10000, 10000, {}},
-      // The ppi option overrides whatever the file says.
-      {"ppi_over_size_as_dpi", {1275, 825, 1275, 825}, 150, 150, 150, {}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    PrintSettings s = letter();
-    s.ppi = c.ppi;
-    s.sizing.scaling = Scaling::kNone;
-    const Placement p = place(s, c.image);
-    ASSERT_TRUE(p.layout) << p.error;
-    ASSERT_EQ(p.debug.size(), c.debug.size() + 1);
-    for (std::size_t i = 0; i < c.debug.size(); ++i) EXPECT_EQ(p.debug[i], c.debug[i]);
-    // At its natural size a pixel is 72 / dpi points.
-    EXPECT_NEAR(std::stod(p.layout->scx), 7200 / c.want_x_dpi, 5e-7);
-    EXPECT_NEAR(std::stod(p.layout->scy), 7200 / c.want_y_dpi, 5e-7);
-  }
-}
-
-TEST(Place, AnImageWithNoPixelsIsRefused) {
-  for (const pcx::Image& image :
-       {pcx::Image{0, 5, 72, 72}, pcx::Image{5, 0, 72, 72},
-        pcx::Image{0, 0, 0, 0}}) {
-    const Placement p = place(letter(), image);
-    EXPECT_FALSE(p.layout);
-    EXPECT_EQ(p.error, "the image has no pixels to draw (" + std::to_string(image.width) + " x " +
-                           std::to_string(image.height) + " pixels)");
+    EXPECT_EQ(job_for(letter(), image, turner).layout->setup, "");
+    EXPECT_EQ(job_for(letter(), image, turner).layout->turn, "");
   }
 }
 
 // Settings past every range that reading them allows, and an image too thin to print: each is
 // refused, or placed with finite numbers of six decimals and a box that holds the drawing.
-TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
+TEST(JobLayout, SettingsPastTheirRangesNeverGiveABrokenNumber) {
   struct Case {
     const char* name;
     Scaling scaling;
@@ -196,10 +141,10 @@ TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
     s.ppi = c.ppi;
     s.printer_dpi = c.printer_dpi;
     s.page.printable = c.printable;
-    const Placement p = place(s, {65535, 1, 0, 0});
-    EXPECT_EQ(p.layout.has_value(), *c.error == '\0') << p.error;
+    const JobLayout p = job_for(s, {65535, 1, 0, 0});
+    EXPECT_EQ(p.layout.has_value(), *c.error == '\0') << p.refusal;
     if (!p.layout) {
-      EXPECT_TRUE(p.error.starts_with(c.error)) << p.error;
+      EXPECT_TRUE(p.refusal.starts_with(c.error)) << p.refusal;
       continue;
     }
     const postscript::Placement& l = *p.layout;
@@ -217,10 +162,10 @@ TEST(Place, SettingsPastTheirRangesNeverGiveABrokenNumber) {
 
   // In range, but 65535 pixels at 1 dpi across and one at 9471 dpi up, shrunk to the page:
   // a line a millionth of a point high.
-  const Placement thin = place(letter(), {65535, 1, 1, 9471});
+  const JobLayout thin = job_for(letter(), {65535, 1, 1, 9471});
   EXPECT_FALSE(thin.layout);
-  EXPECT_TRUE(thin.error.starts_with(kNoSize)) << thin.error;
+  EXPECT_TRUE(thin.refusal.starts_with(kNoSize)) << thin.refusal;
 }
 
 }  // namespace
-}  // namespace monops::cups
+}  // namespace monops::pcxtops

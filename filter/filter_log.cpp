@@ -1,6 +1,6 @@
-#include "pcxtops/filter_log.hpp"
+#include "filter/filter_log.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 
 std::string one_line(std::string_view text) {
   std::string line(text);
@@ -22,4 +22,4 @@ void FilterLog::line(std::string_view level, std::string_view text) {
   err_.flush();
 }
 
-}  // namespace monops::cups
+}  // namespace monops::filter

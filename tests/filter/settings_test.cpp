@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "files.hpp"
-#include "pcxtops/print_settings.hpp"
+#include "filter/print_settings.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 namespace {
 
 const std::string kPpd = test::data_dir() + "/cups/generic-ps.ppd";
@@ -374,4 +374,4 @@ TEST(ReadSettings, YesOrNoOptionsReadAlike) {
 }
 
 }  // namespace
-}  // namespace monops::cups
+}  // namespace monops::filter

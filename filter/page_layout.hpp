@@ -5,7 +5,7 @@
 // filled, or scaled by a percentage, and placed at the centre, an edge or a corner of the
 // printable area. Plain arithmetic in points; nothing here reads options or files.
 
-namespace monops::cups {
+namespace monops::filter {
 
 // A rectangle on the page, in points from its lower left corner.
 struct Rect {
@@ -48,7 +48,7 @@ struct Sizing {
 };
 
 // The area an image of `natural_width` x `natural_height` points covers on `page`.
-Rect place_image(const Page& page, double natural_width, double natural_height,
+Rect image_area(const Page& page, double natural_width, double natural_height,
                  const Sizing& sizing);
 
-}  // namespace monops::cups
+}  // namespace monops::filter

@@ -1,8 +1,8 @@
-#include "pcxtops/orientation.hpp"
+#include "filter/orientation.hpp"
 
 #include <algorithm>
 
-namespace monops::cups {
+namespace monops::filter {
 
 Turn page_turn(const Page& page, Orientation orientation) {
   switch (orientation) {
@@ -77,4 +77,4 @@ Page turned_page(const Page& page, Orientation orientation) {
   return turned;
 }
 
-}  // namespace monops::cups
+}  // namespace monops::filter

@@ -1,4 +1,4 @@
-#include "pcxtops/filter_run.hpp"
+#include "filter/filter_run.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -6,9 +6,9 @@
 
 #include "io/console.hpp"
 #include "io/files.hpp"
-#include "pcxtops/filter_log.hpp"
+#include "filter/filter_log.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string page_name(const pcx::Pages& pages, std::size_t index) {
 // Hands every page of `input` to `writer`, each placed on its own sheet as `settings` ask (a
 // DCX page that gives no dpi taken at the fax resolution). False after a failure, which has
 // been reported; the pages before it have been written.
-bool print_pages(io::ByteSource& input, const FilterJob& job, DocumentWriter& writer,
+bool print_pages(io::ByteSource& input, const FilterJob& job, FilterOutput& writer,
                  FilterLog& log, io::Console& console, const io::MessageNames& names) {
   pcx::Pages pages;
   io::Status status = pages.open(input);
@@ -31,23 +31,24 @@ bool print_pages(io::ByteSource& input, const FilterJob& job, DocumentWriter& wr
     pcx::Image image;
     status = pages.open_page(input, i, image);
     if (!status.ok()) break;
-    const Placement placement = place(job.settings, image, job.turner, unstated_dpi);
+    const PlacedImage placed = place(job.settings, image, job.turner, unstated_dpi);
     const std::string page = pages.dcx() ? page_name(pages, i) + ": " : "";
-    for (const std::string& line : placement.debug) log.line("DEBUG", page + line);
-    const std::string error = placement.layout ? writer.unwritable(placement) : placement.error;
+    for (const std::string& line : placed.dpi_notes) log.line("DEBUG", page + line);
+    const std::string error = placed.placed() ? writer.refusal(placed) : placed.error;
     if (!error.empty()) {
       const std::string which = pages.dcx() ? " (" + page_name(pages, i) + ")" : "";
       console.error({"Unable to print '", names.input, "': ", one_line(error), which, ".\n"});
       if (begun) writer.end(false);
       return false;
     }
+    log.line("DEBUG", page + placed.where);
     if (!begun) {
       // The first page has been read and placed: only now is anything written.
-      status = writer.begin(pages, placement);
+      status = writer.begin(pages, placed);
       if (!status.ok()) break;
       begun = true;
     }
-    status = pages.of_page(i, writer.page(input, image, placement));
+    status = pages.of_page(i, writer.page(input, image, placed));
   }
   if (begun) writer.end(status.ok());
   if (!status.ok()) {
@@ -80,7 +81,7 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
   for (const std::string& note : job.settings.notes) log.line("WARNING", note);
   job.turner = program.turner(std::getenv("FINAL_CONTENT_TYPE"));
 
-  const std::unique_ptr<DocumentWriter> writer = program.writer(out, job);
+  const std::unique_ptr<FilterOutput> writer = program.writer(out, job);
   const io::MessageNames names{job.title, writer->companion_name(), {}};
   const bool from_stdin = argc == 6;
   const int fd = from_stdin ? 0 : io::open_for_reading(argv[6]);
@@ -99,4 +100,4 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
   return failed ? 1 : 0;
 }
 
-}  // namespace monops::cups
+}  // namespace monops::filter

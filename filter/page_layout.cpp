@@ -1,10 +1,10 @@
-#include "pcxtops/page_layout.hpp"
+#include "filter/page_layout.hpp"
 
 #include <algorithm>
 
-namespace monops::cups {
+namespace monops::filter {
 
-Rect place_image(const Page& page, double natural_width, double natural_height,
+Rect image_area(const Page& page, double natural_width, double natural_height,
                  const Sizing& sizing) {
   const Rect& area = page.printable;
   // The factors that make the image exactly as wide, or as high, as the printable area.
@@ -68,4 +68,4 @@ Rect place_image(const Page& page, double natural_width, double natural_height,
   return {x, y, x + w, y + h};
 }
 
-}  // namespace monops::cups
+}  // namespace monops::filter

@@ -1,11 +1,11 @@
 // Where the filter puts an image: every sizing mode and position, on Letter and A4, portrait
 // and landscape, with and without a printable margin, against boxes worked out by hand.
 
-#include "pcxtops/page_layout.hpp"
+#include "filter/page_layout.hpp"
 
 #include <gtest/gtest.h>
 
-namespace monops::cups {
+namespace monops::filter {
 namespace {
 
 Page page(double width, double length, double margin) {
@@ -89,7 +89,7 @@ TEST(PlaceImage, EveryModeAndPosition) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Rect got = place_image(c.page, c.natural_width, c.natural_height, c.sizing);
+    const Rect got = image_area(c.page, c.natural_width, c.natural_height, c.sizing);
     EXPECT_NEAR(got.left, c.want.left, 1e-6);
     EXPECT_NEAR(got.bottom, c.want.bottom, 1e-6);
     EXPECT_NEAR(got.right, c.want.right, 1e-6);
@@ -100,4 +100,4 @@ TEST(PlaceImage, EveryModeAndPosition) {
 }
 
 }  // namespace
-}  // namespace monops::cups
+}  // namespace monops::filter

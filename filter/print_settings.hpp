@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pcxtops/orientation.hpp"
-#include "pcxtops/page_layout.hpp"
+#include "filter/orientation.hpp"
+#include "filter/page_layout.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 
 // Percentages (scaling, natural-scaling): from 1 % to 800 %.
 inline constexpr double kMinPercent = 1, kMaxPercent = 800;
@@ -48,4 +48,4 @@ struct PrintSettings {
 // PPD at `ppd_path` (none when null or empty).
 PrintSettings read_settings(const char* options_text, const char* ppd_path);
 
-}  // namespace monops::cups
+}  // namespace monops::filter

@@ -8,7 +8,7 @@
 
 #include "monops/io/text_writer.hpp"
 
-namespace monops::cups {
+namespace monops::filter {
 
 // A text as one log line of its own: cupsd reads every line a filter writes and takes some
 // ("ATTR:", "PPD:", "STATE:") as requests, so a line break or other control character in a
@@ -32,4 +32,4 @@ class FilterLog {
   std::string error_prefix_;  // "ERROR: filter: "
 };
 
-}  // namespace monops::cups
+}  // namespace monops::filter
