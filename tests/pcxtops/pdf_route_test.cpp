@@ -189,6 +189,55 @@ TEST(PcxtopdfFilter, RefusesAPlaceNoPdfPageCanSay) {
   EXPECT_EQ(ps.status, 0) << ps.err;
 }
 
+// The other way round: a place whose PDF page is sound but whose scale PostScript cannot say.
+// 65535 pixels at 1 dpi across and 1000 at 9600 dpi up, shrunk onto Letter: a pixel is less
+// than a millionth of a point high, below the job's six decimals, while the image, a
+// thousandth of a point high, is a side the PDF page's millionths say to 0.1 %. pcxtopdf
+// prints it; pcxtops refuses it and writes nothing.
+TEST(PcxtopdfFilter, PrintsAPlaceOnlyThePostScriptScaleCannotSay) {
+  if (!pdf_tools_found()) GTEST_SKIP() << "qpdf or Poppler's tools not installed";
+  test::PcxFields f;
+  f.xmax = 65534;
+  f.ymax = 999;
+  f.hdpi = 1;
+  f.vdpi = 9600;
+  f.bytes_per_line = 8192;
+  test::TempDir dir;
+  test::write_file(dir / "strip",
+                   test::pcx_file(f, test::encode_rows(std::vector<std::vector<std::uint8_t>>(
+                                         1000, std::vector<std::uint8_t>(8192, 0xAA)))));
+  const std::string kWhere =
+      "65535 x 1000 pixels at 1.000000 x 9600.000000 dpi on Letter, drawn over 0.000000 "
+      "395.999514 612.000000 396.000486";
+
+  const test::RunResult pdf = pcxtopdf("", {dir / "strip"}, {{"PPD", ""}});
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_NE(pdf.err.find("DEBUG: pcxtopdf: " + kWhere + "\n"), std::string::npos) << pdf.err;
+  EXPECT_EQ(unframed_lines(pdf.err), "");
+  test::write_file(dir / "strip.pdf", pdf.out);
+  EXPECT_EQ(pdf_check(dir / "strip.pdf"), "");
+  std::string error;
+  const auto pages = pdf_pages(dir / "strip.pdf", error);
+  ASSERT_TRUE(pages) << error;
+  ASSERT_EQ(pages->size(), 1u);
+  EXPECT_EQ((*pages)[0].media_box, (std::vector<double>{0, 0, 612, 792}));
+  EXPECT_EQ((*pages)[0].image_widths, (std::vector<int>{65535}));
+
+  test::RunOptions o;
+  o.binary = MONOPS_PCXTOPS;
+  o.argv0 = "pcxtops";
+  o.args = {"7", "alice", "Quarterly (scan)", "1", "", dir / "strip"};
+  o.env = {{"PPD", ""}};
+  const test::RunResult ps = test::run_monops(o);
+  EXPECT_EQ(ps.status, 1);
+  EXPECT_EQ(ps.out, "");
+  EXPECT_NE(ps.err.find("ERROR: pcxtops: Unable to print 'Quarterly (scan)': it would not be "
+                        "drawn at a size that prints (" +
+                        kWhere + ").\n"),
+            std::string::npos)
+      << ps.err;
+}
+
 // Run by hand, with no chain after it, the document turns its page itself: the printer's page,
 // the picture on it where pcxtops' job, turning itself, puts it.
 TEST(PcxtopdfFilter, TurnsItsPageWhenNoFilterFollows) {
