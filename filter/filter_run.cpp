@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "filter/filter_log.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
-#include "filter/filter_log.hpp"
 
 namespace monops::filter {
 
@@ -20,8 +20,8 @@ std::string page_name(const pcx::Pages& pages, std::size_t index) {
 // Hands every page of `input` to `writer`, each placed on its own sheet as `settings` ask (a
 // DCX page that gives no dpi taken at the fax resolution). False after a failure, which has
 // been reported; the pages before it have been written.
-bool print_pages(io::ByteSource& input, const FilterJob& job, FilterOutput& writer,
-                 FilterLog& log, io::Console& console, const io::MessageNames& names) {
+bool print_pages(io::ByteSource& input, const FilterJob& job, FilterOutput& writer, FilterLog& log,
+                 io::Console& console, const io::MessageNames& names) {
   pcx::Pages pages;
   io::Status status = pages.open(input);
   const std::optional<double> unstated_dpi =

@@ -5,7 +5,7 @@
 namespace monops::filter {
 
 Rect image_area(const Page& page, double natural_width, double natural_height,
-                 const Sizing& sizing) {
+                const Sizing& sizing) {
   const Rect& area = page.printable;
   // The factors that make the image exactly as wide, or as high, as the printable area.
   const double across = area.width() / natural_width;

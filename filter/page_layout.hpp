@@ -49,6 +49,6 @@ struct Sizing {
 
 // The area an image of `natural_width` x `natural_height` points covers on `page`.
 Rect image_area(const Page& page, double natural_width, double natural_height,
-                 const Sizing& sizing);
+                const Sizing& sizing);
 
 }  // namespace monops::filter

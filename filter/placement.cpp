@@ -52,14 +52,15 @@ PlacedImage place(const PrintSettings& settings, const pcx::Image& image, Turner
   if (settings.ppi <= 0) {
     const pcx::StatedDpi stated = pcx::stated_dpi(image);
     if (stated.x == 0 && stated.y == 0 && hdpi == image.width && vdpi == image.height) {
-      placed.dpi_notes.push_back("the file's " + std::to_string(hdpi) + " x " + std::to_string(vdpi) +
-                             " dpi are its size in pixels: taken as no resolution");
+      placed.dpi_notes.push_back("the file's " + std::to_string(hdpi) + " x " +
+                                 std::to_string(vdpi) +
+                                 " dpi are its size in pixels: taken as no resolution");
     } else {
       const auto junk = [&](std::uint16_t value, std::uint16_t taken, const char* axis) {
         if (value == taken) return;
         placed.dpi_notes.push_back(std::string("the file's ") + axis + " dpi of " +
-                               std::to_string(value) + " is above " +
-                               std::to_string(pcx::kMaxStatedDpi) + ": taken as no resolution");
+                                   std::to_string(value) + " is above " +
+                                   std::to_string(pcx::kMaxStatedDpi) + ": taken as no resolution");
       };
       junk(hdpi, stated.x, "horizontal");
       junk(vdpi, stated.y, "vertical");

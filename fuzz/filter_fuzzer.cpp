@@ -134,7 +134,8 @@ void check_settings(const filter::PrintSettings& s) {
           "the printable area is large enough to print on");
   require(in_range(s.sizing.percent, filter::kMinPercent, filter::kMaxPercent),
           "the percentage is within its range");
-  require(s.ppi == 0 || in_range(s.ppi, filter::kMinDpi, filter::kMaxDpi), "ppi is within its range");
+  require(s.ppi == 0 || in_range(s.ppi, filter::kMinDpi, filter::kMaxDpi),
+          "ppi is within its range");
   require(in_range(s.printer_dpi, filter::kMinDpi, filter::kMaxDpi),
           "the printer's dpi are within their range");
 }
@@ -146,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const monops::pcx::Image image{le16_at({data, size}, 0), le16_at({data, size}, 2),
                                  le16_at({data, size}, 4), le16_at({data, size}, 6)};
   constexpr filter::Turner kTurners[] = {filter::Turner::kJob, filter::Turner::kPstops,
-                                       filter::Turner::kPdftopdf};
+                                         filter::Turner::kPdftopdf};
   const filter::Turner turner = kTurners[data[8] % 3];
   const std::string_view rest(reinterpret_cast<const char*>(data) + 9, size - 9);
   const std::size_t nul = rest.find('\0');
@@ -228,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(seen.width == image.width && seen.height == image.height && seen.hdpi == image.hdpi &&
               seen.vdpi == image.vdpi,
           "the placement sees the header's facts");
-  const auto seen_placed = monops::pcxtops::job_layout(filter::place(settings, seen, turner)).layout;
+  const auto seen_placed =
+      monops::pcxtops::job_layout(filter::place(settings, seen, turner)).layout;
   require(seen_placed.has_value(), "the header's facts are placed alike");
   const io::Status status = ps::write_job(input, seen, *seen_placed, {false, false}, prolog, job);
   if (!status.ok()) console.error(status, {"fuzz", "monops.ps", {}});

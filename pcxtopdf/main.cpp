@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "filter/filter_run.hpp"
 #include "monops/pdf/document.hpp"
 #include "pcxtopdf/pdf_page.hpp"
-#include "filter/filter_run.hpp"
 
 namespace {
 

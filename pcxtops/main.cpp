@@ -33,8 +33,8 @@ class PostScriptJob final : public filter::FilterOutput {
     return pcxtops::job_layout(placed).refusal;
   }
   io::Status begin(const pcx::Pages& pages, const filter::PlacedImage& first) override {
-    return job_.begin(prolog_,
-                      postscript::document_of(pages, pcxtops::job_layout(first).layout->box, false));
+    return job_.begin(
+        prolog_, postscript::document_of(pages, pcxtops::job_layout(first).layout->box, false));
   }
   io::Status page(io::ByteSource& input, const pcx::Image& image,
                   const filter::PlacedImage& placed) override {

@@ -42,9 +42,9 @@ class TeeSink final : public io::Sink {
 };
 
 // Counts what passes on to `out`.
-class CountingSink final : public io::Sink {
+class ByteCountingSink final : public io::Sink {
  public:
-  explicit CountingSink(io::Sink& out) : out_(out) {}
+  explicit ByteCountingSink(io::Sink& out) : out_(out) {}
   bool write(std::span<const char> bytes) override {
     count += bytes.size();
     return out_.write(bytes);
@@ -196,7 +196,7 @@ bool PageData::replay(Take take) {
 }
 
 bool PageData::write(io::Sink& out) {
-  CountingSink counted(out);
+  ByteCountingSink counted(out);
   bool ok = true;
   if (coded_) {
     ok = coded_->copy_to(counted);

@@ -23,9 +23,9 @@ std::uint64_t max_ascii85_size(std::uint64_t bytes, std::string_view line_end) {
 }
 
 // Writes bytes to a sink and counts the ASCII85 text they will make.
-class CountingSink final : public io::Sink {
+class Ascii85CountingSink final : public io::Sink {
  public:
-  CountingSink(io::Sink& out, codec::Ascii85Counter& counter) : out_(out), counter_(counter) {}
+  Ascii85CountingSink(io::Sink& out, codec::Ascii85Counter& counter) : out_(out), counter_(counter) {}
   bool write(std::span<const char> bytes) override {
     static_cast<void>(counter_.write(bytes));
     return out_.write(bytes);
@@ -67,7 +67,7 @@ class CompressedCoder final : public codec::RowCoder {
 
  private:
   codec::Ascii85Counter counter_;
-  CountingSink sink_;
+  Ascii85CountingSink sink_;
   std::optional<codec::G4Encoder> g4_;
   std::optional<codec::RunLengthEncoder> run_length_;
   bool finished_ = false;

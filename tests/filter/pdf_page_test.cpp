@@ -103,12 +103,9 @@ TEST(PdfPage, NoPageBeyondItsNumbers) {
     const char* refusal;  // how it begins; empty: a page
   };
   const Limit kLimits[] = {
-      {{0, 0, 2e12, 10}, kTooLarge},
-      {{-2e12, 0, 10, 10}, kTooLarge},
-      {{0, 0, 10, 1e13}, kTooLarge},
-      {{0, 0, 9e11, 9e11}, ""},
-      {{10, 10, 20, 10.00009}, kTooSmall},
-      {{10, 10, 10.00009, 20}, kTooSmall},
+      {{0, 0, 2e12, 10}, kTooLarge},       {{-2e12, 0, 10, 10}, kTooLarge},
+      {{0, 0, 10, 1e13}, kTooLarge},       {{0, 0, 9e11, 9e11}, ""},
+      {{10, 10, 20, 10.00009}, kTooSmall}, {{10, 10, 10.00009, 20}, kTooSmall},
       {{20, 10, 10, 20}, kTooSmall},  // mirrored
       {{10, 10, 20, 10.0002}, ""},
   };

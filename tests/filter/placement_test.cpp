@@ -34,16 +34,46 @@ TEST(Place, GivesThePageTheAreaAndTheTurnInNumbers) {
     const char* turned_by;  // in the log's line
   };
   const Case kCases[] = {
-      {"portrait", Orientation::kPortrait, Turner::kJob, 612, 792, {153, 297, 459, 495},
-       {0, 0, 0}, ""},
-      {"landscape by the job", Orientation::kLandscape, Turner::kJob, 792, 612,
-       {243, 207, 549, 405}, {612, 0, 90}, ", turned 90 degrees by the job"},
-      {"landscape by pstops", Orientation::kLandscape, Turner::kPstops, 792, 612,
-       {243, 207, 549, 405}, {612, 0, 90}, ", turned 90 degrees by pstops"},
-      {"reverse landscape by pdftopdf", Orientation::kReverseLandscape, Turner::kPdftopdf, 792,
-       612, {243, 207, 549, 405}, {0, 792, -90}, ", turned -90 degrees by pdftopdf"},
-      {"upside down by the job", Orientation::kReversePortrait, Turner::kJob, 612, 792,
-       {153, 297, 459, 495}, {612, 792, 180}, ", turned 180 degrees by the job"},
+      {"portrait",
+       Orientation::kPortrait,
+       Turner::kJob,
+       612,
+       792,
+       {153, 297, 459, 495},
+       {0, 0, 0},
+       ""},
+      {"landscape by the job",
+       Orientation::kLandscape,
+       Turner::kJob,
+       792,
+       612,
+       {243, 207, 549, 405},
+       {612, 0, 90},
+       ", turned 90 degrees by the job"},
+      {"landscape by pstops",
+       Orientation::kLandscape,
+       Turner::kPstops,
+       792,
+       612,
+       {243, 207, 549, 405},
+       {612, 0, 90},
+       ", turned 90 degrees by pstops"},
+      {"reverse landscape by pdftopdf",
+       Orientation::kReverseLandscape,
+       Turner::kPdftopdf,
+       792,
+       612,
+       {243, 207, 549, 405},
+       {0, 792, -90},
+       ", turned -90 degrees by pdftopdf"},
+      {"upside down by the job",
+       Orientation::kReversePortrait,
+       Turner::kJob,
+       612,
+       792,
+       {153, 297, 459, 495},
+       {612, 792, 180},
+       ", turned 180 degrees by the job"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -65,8 +95,8 @@ TEST(Place, GivesThePageTheAreaAndTheTurnInNumbers) {
     EXPECT_EQ(p.turner, c.turner);
     EXPECT_EQ(p.where, "306 x 198 pixels at 72.000000 x 72.000000 dpi on Letter" +
                            std::string(c.turned_by) + ", drawn over " +
-                           std::to_string(c.area.left) + " " + std::to_string(c.area.bottom) +
-                           " " + std::to_string(c.area.right) + " " + std::to_string(c.area.top));
+                           std::to_string(c.area.left) + " " + std::to_string(c.area.bottom) + " " +
+                           std::to_string(c.area.right) + " " + std::to_string(c.area.top));
   }
 }
 
@@ -148,8 +178,7 @@ TEST(Place, FileDpiThatAreNoResolution) {
 
 TEST(Place, AnImageWithNoPixelsIsRefused) {
   for (const pcx::Image& image :
-       {pcx::Image{0, 5, 72, 72}, pcx::Image{5, 0, 72, 72},
-        pcx::Image{0, 0, 0, 0}}) {
+       {pcx::Image{0, 5, 72, 72}, pcx::Image{5, 0, 72, 72}, pcx::Image{0, 0, 0, 0}}) {
     const PlacedImage p = place(letter(), image);
     EXPECT_FALSE(p.placed());
     EXPECT_EQ(p.error, "the image has no pixels to draw (" + std::to_string(image.width) + " x " +

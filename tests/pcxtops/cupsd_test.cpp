@@ -188,7 +188,7 @@ TEST_F(RealCupsd, TurnsLandscapeJobsAlikeOnPostScriptAndRasterQueues) {
   test::write_file(tree_.path("marked.pcx"), turned_picture_pcx());
   struct Case {
     std::vector<std::string> options;
-    Placement want;  // on Letter, margins of 18 points; the test printers' landscape is +90
+    DrawnPlace want;  // on Letter, margins of 18 points; the test printers' landscape is +90
   };
   const Case kCases[] = {
       {{"landscape"}, {290, 364, 322, 428, Corner::kBottomLeft}},

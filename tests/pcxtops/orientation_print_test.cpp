@@ -71,7 +71,7 @@ TEST(TurnedJobs, LandOnTheTurnedPageTheRightWayRound) {
     const char* name;
     std::vector<std::string> options;
     double page_width, page_length;
-    Placement want;
+    DrawnPlace want;
     bool raster_too = true;
   };
   // The 64 x 32 point picture on the test printers' pages, margins of 18 points. Landscape is

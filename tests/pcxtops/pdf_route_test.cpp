@@ -246,7 +246,7 @@ TEST(PcxtopdfFilter, TurnsItsPageWhenNoFilterFollows) {
   test::write_file(dir / "marked", turned_picture_pcx());
   struct Case {
     const char* options;
-    Placement want;  // on Letter with margins of 18 points; landscape is +90 on the printer
+    DrawnPlace want;  // on Letter with margins of 18 points; landscape is +90 on the printer
   };
   const Case kCases[] = {
       {"landscape position=top-left", {18, 18, 50, 82, Corner::kBottomLeft}},

@@ -39,7 +39,7 @@ std::string turned_picture_pcx() {
   return test::pcx_file(f, test::encode_rows(rows));
 }
 
-std::string check_placement(const render::Bitmap& page, int dpi, const Placement& want) {
+std::string check_placement(const render::Bitmap& page, int dpi, const DrawnPlace& want) {
   const double k = dpi / 72.0;
   // The placement in device pixels, rows from the top as the bitmap has them.
   const double left = want.left * k, right = want.right * k;

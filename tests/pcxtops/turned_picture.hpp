@@ -20,7 +20,7 @@ enum class Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
 
 // Where the picture must land on the printer's page, in points from its lower left corner,
 // and where its top left corner must be.
-struct Placement {
+struct DrawnPlace {
   double left, bottom, right, top;
   Corner top_left;
 };
@@ -28,7 +28,7 @@ struct Placement {
 // Checks `page`, drawn at `dpi` dots per inch, against `want`: its black pixels span the
 // placement within a device pixel, and the block lies in the named corner and in no other.
 // Empty when the page passes.
-std::string check_placement(const render::Bitmap& page, int dpi, const Placement& want);
+std::string check_placement(const render::Bitmap& page, int dpi, const DrawnPlace& want);
 
 // The whole points that enclose the ink Ghostscript's bbox device measured, as a job writes
 // its box: within a quarter of a point, a device pixel at the test printers' 300 dpi, to which
