@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -103,11 +104,15 @@ TEST(PdfPage, NoPageBeyondItsNumbers) {
     const char* refusal;  // how it begins; empty: a page
   };
   const Limit kLimits[] = {
-      {{0, 0, 2e12, 10}, kTooLarge},       {{-2e12, 0, 10, 10}, kTooLarge},
-      {{0, 0, 10, 1e13}, kTooLarge},       {{0, 0, 9e11, 9e11}, ""},
-      {{10, 10, 20, 10.00009}, kTooSmall}, {{10, 10, 10.00009, 20}, kTooSmall},
+      {{0, 0, 2e12, 10}, kTooLarge},
+      {{-2e12, 0, 10, 10}, kTooLarge},
+      {{0, 0, 10, 1e13}, kTooLarge},
+      {{0, 0, 9e11, 9e11}, ""},
+      {{10, 10, 20, 10.00009}, kTooSmall},
+      {{10, 10, 10.00009, 20}, kTooSmall},
       {{20, 10, 10, 20}, kTooSmall},  // mirrored
       {{10, 10, 20, 10.0002}, ""},
+      {{std::numeric_limits<double>::quiet_NaN(), 10, 20, 20}, kTooLarge},
   };
   for (const Orientation o : {Orientation::kPortrait, Orientation::kReverseLandscape}) {
     settings.orientation = o;
