@@ -7,6 +7,7 @@
 #include "filter/filter_log.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
+#include "monops/driver/page_writer.hpp"
 
 namespace monops::filter {
 
@@ -25,7 +26,7 @@ bool print_pages(io::ByteSource& input, const FilterJob& job, FilterOutput& writ
   pcx::Pages pages;
   io::Status status = pages.open(input);
   const std::optional<double> unstated_dpi =
-      pages.dcx() ? std::optional<double>(kFaxDpi) : std::nullopt;
+      pages.dcx() ? std::optional<double>(driver::kFaxDpi) : std::nullopt;
   bool begun = false;
   for (std::size_t i = 0; status.ok() && i < pages.count(); ++i) {
     pcx::Image image;

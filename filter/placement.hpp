@@ -18,10 +18,6 @@
 
 namespace monops::filter {
 
-// The dpi of a DCX page whose file gives none: the fax resolution, which is what DCX files
-// mostly hold (204 x 196 dpi and the like), not the printer's.
-inline constexpr double kFaxDpi = 200;
-
 // Who turns the page of a landscape or upside-down job: the filters after this one, which
 // cupsd names by the end of their chain in FINAL_CONTENT_TYPE. pstops, which alone makes
 // application/postscript into a PostScript printer's application/vnd.cups-postscript, and

@@ -117,7 +117,7 @@ TEST(Place, LeavesTheLimitsToTheWriters) {
 TEST(Place, AnUnstatedDpiInPlaceOfThePrinters) {
   PrintSettings s = letter();
   s.sizing.scaling = Scaling::kNone;
-  const PlacedImage fax = place(s, {200, 100, 0, 204}, Turner::kJob, kFaxDpi);
+  const PlacedImage fax = place(s, {200, 100, 0, 204}, Turner::kJob, 200);
   EXPECT_EQ(fax.x_dpi, 200);
   EXPECT_EQ(fax.y_dpi, 204);
   EXPECT_EQ(place(s, {200, 100, 0, 204}).x_dpi, 300);
