@@ -1,5 +1,7 @@
 #include "cli/document.hpp"
 
+#include <utility>
+
 #include "monops/driver/driver.hpp"
 #include "monops/driver/pdf_document.hpp"
 
@@ -25,5 +27,20 @@ io::Status write_document(io::ByteSource& input, const OptionRecord& options,
                                });
   return driver::write_source(source, document);
 }
+
+OpenDocument::OpenDocument(io::TextWriter& out, pdf::DocumentInfo info,
+                           const OptionRecord& options)
+    : document_(out, std::move(info), {options.invert != 0},
+                [&options](const pcx::Image& image, const driver::Page& page) {
+                  return page_geometry(image, options, page);
+                }),
+      driver_(document_) {}
+
+io::Status OpenDocument::add(io::ByteSource& input) {
+  driver::Source source(input);
+  return driver_.add(source);
+}
+
+void OpenDocument::end() { driver_.end(); }
 
 }  // namespace monops::cli

@@ -4,7 +4,9 @@
 // margins by the options.
 
 #include "cli/options.hpp"
+#include "monops/driver/driver.hpp"
 #include "monops/driver/page_writer.hpp"
+#include "monops/driver/pdf_document.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
@@ -29,5 +31,27 @@ pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& opt
 // last good row, and the failure's status.
 io::Status write_document(io::ByteSource& input, const OptionRecord& options,
                           const pdf::DocumentInfo& info, io::TextWriter& out);
+
+// A document of the pages of several inputs, one after another (driver::Driver::add): begun
+// with the first page of the first input that gives one, so that while none has, nothing is
+// written.
+class OpenDocument {
+ public:
+  OpenDocument(io::TextWriter& out, pdf::DocumentInfo info, const OptionRecord& options);
+  OpenDocument(const OpenDocument&) = delete;
+  OpenDocument& operator=(const OpenDocument&) = delete;
+
+  // The pages of `input`, read from where it stands, as write_document() writes them; a page
+  // that fails ends the input there, with its status.
+  io::Status add(io::ByteSource& input);
+  // Ends the document, when one was begun: after the last input, or the first that failed.
+  void end();
+  // The pages written so far.
+  std::size_t pages() const { return document_.pages(); }
+
+ private:
+  driver::PdfDocument document_;
+  driver::Driver driver_;
+};
 
 }  // namespace monops::cli

@@ -43,6 +43,44 @@ bool metadata_option(std::string_view arg, ScanResult& result) {
   return false;
 }
 
+// The long options that take a value: "--NAME=VALUE", or "--NAME" with the value next.
+constexpr std::string_view kValueOptions[] = {"--output", "--output-dir", "--jobs"};
+
+// The long option with a value that `arg` is ("--output", or "--output=FILE"), if any.
+std::optional<std::string_view> long_value_option(std::string_view arg) {
+  for (const std::string_view option : kValueOptions) {
+    if (arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '=')) {
+      return option;
+    }
+  }
+  return std::nullopt;
+}
+
+// Takes `value` for the long option `option`; false when it is not a value the option takes.
+bool take_value(std::string_view option, std::string_view value, ScanResult& result) {
+  if (option == "--output") {
+    result.output_standard = value == "-";
+    if (result.output_standard) {
+      result.output.reset();
+    } else {
+      result.output = value;
+    }
+    return true;
+  }
+  if (option == "--output-dir") {
+    result.output_dir = value;
+    return !value.empty();
+  }
+  // --jobs: a count of 1 to 1024 threads, in plain digits.
+  unsigned jobs = 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9' || jobs > 1024) return false;
+    jobs = jobs * 10 + static_cast<unsigned>(c - '0');
+  }
+  result.jobs = jobs;
+  return jobs >= 1 && jobs <= 1024;
+}
+
 std::int16_t* value_field(char letter, OptionRecord& options) {
   switch (letter) {
     case 's': case 'S': return &options.scg;
@@ -65,13 +103,33 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
   }
   bool have_input = false;
   bool options_ended = false;
-  for (const std::string_view arg : args) {
+  for (std::size_t at = 0; at < args.size(); ++at) {
+    const std::string_view arg = args[at];
     if (options_ended || arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       // Intended: a later file name replaces an earlier one; scripts that append a name to
-      // a fixed command line rely on it.
+      // a fixed command line rely on it. Every name is kept too, for a document of them all.
       result.input_name = arg;
       result.standard_input = options_ended && arg == "-";
+      result.inputs.push_back({arg, result.standard_input});
       have_input = true;
+      continue;
+    }
+    if (const auto value_option = long_value_option(arg)) {
+      std::string_view value;
+      if (arg.size() > value_option->size()) {
+        value = arg.substr(value_option->size() + 1);  // after "="
+      } else if (at + 1 < args.size()) {
+        value = args[++at];
+      } else {
+        result.action = ScanResult::Action::kMissingValue;
+        result.unknown = arg;
+        return result;
+      }
+      if (!take_value(*value_option, value, result)) {
+        result.action = ScanResult::Action::kBadValue;
+        result.unknown = arg;
+        return result;
+      }
       continue;
     }
     if (arg == "--") {
@@ -100,7 +158,10 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
       case 'a': case 'A': toggle(options.auto_scale); break;
       case 'i': case 'I': toggle(options.invert); break;
       case 'd': case 'D': options.report = 1; break;
-      case 'o': case 'O': result.output = arg.substr(2); break;
+      case 'o': case 'O':
+        result.output = arg.substr(2);
+        result.output_standard = false;
+        break;
       case '?':
         result.action = ScanResult::Action::kUsage;
         return result;

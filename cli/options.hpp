@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace monops::cli {
 
@@ -39,6 +40,8 @@ struct ScanResult {
     kNoInput,        // options, but no file name
     kHelp,           // "--help": the usage text, as a success
     kVersion,        // "--version"
+    kMissingValue,   // `unknown` is a long option given last, without its value
+    kBadValue,       // `unknown` is an option whose value is not one it takes
   };
   Action action = Action::kRun;
   std::string_view input_name;                // the last file name
@@ -54,13 +57,26 @@ struct ScanResult {
   std::optional<std::string_view> keywords;
   bool pdfa = false;
   std::string_view unknown;                   // the argument that stopped the scan
+
+  // Many inputs and where they go: every file name in order, "--output", "--output-dir",
+  // "--jobs".
+  struct InputName {
+    std::string_view name;
+    bool standard_input = false;  // "-" after "--"
+  };
+  std::vector<InputName> inputs;              // every file name, in order
+  bool output_standard = false;               // the last output option is "--output -"
+  std::optional<std::string_view> output_dir;  // "--output-dir": a file in it for each input
+  unsigned jobs = 0;                           // "--jobs=N", N >= 1; 0: one per core
 };
 
 // Scans `args` (the arguments after the program's own name) into `options`, in order. An
 // argument starting with "-" or "/" is an option named by its second character, in either
 // case; any other argument, the empty one included, is a file name, and the last one wins.
 // After "--" every argument is a file name, and "-" names standard input. The scan stops at
-// "-?", "--help", "--version" and at the first unknown option.
+// "-?", "--help", "--version" and at the first unknown option. "--output", "--output-dir" and
+// "--jobs" take their value after "=" or as the next argument; "--output FILE" and "-oFILE"
+// both name the output (the last counts), "--output -" standard output.
 ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& options);
 
 // The name the program was started under, without any directory or drive part.

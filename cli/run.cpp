@@ -1,9 +1,18 @@
 #include "cli/run.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "cli/batch.hpp"
 #include "cli/convert.hpp"
 #include "cli/document.hpp"
 #include "cli/files.hpp"
@@ -106,6 +115,127 @@ Outcome convert_file(const std::string& input_name, bool standard_input, const S
   return options.report != 0 ? Outcome::kReported : Outcome::kJob;
 }
 
+// Many inputs: one document of them all, or a file for each in a folder.
+
+// An input as the run reads it: its completed name ("-" for standard input).
+struct InputFile {
+  std::string name;
+  bool standard_input = false;
+};
+
+std::vector<InputFile> input_files(const ScanResult& scan) {
+  std::vector<InputFile> files;
+  for (const ScanResult::InputName& input : scan.inputs) {
+    files.push_back({input.standard_input ? std::string("-") : complete_input_name(input.name),
+                     input.standard_input});
+  }
+  return files;
+}
+
+// The message for an input of a document of several that failed: the input's own message,
+// with where the document stops.
+std::string message_in_document(const io::Status& status, const io::MessageNames& names,
+                                std::size_t input, std::size_t inputs, std::size_t pages) {
+  std::string text = io::message_text(status, names);
+  if (text.ends_with('.')) text.pop_back();
+  text += " (input " + std::to_string(input + 1) + " of " + std::to_string(inputs) + ", ";
+  text += pages == 0 ? std::string("no page written")
+                     : "the document ends at page " + std::to_string(pages);
+  return text + ").";
+}
+
+// The pages of every input in one document, in order, its title the first input's name. The
+// first input that fails ends the document there, with the pages before it.
+Outcome write_document_of_inputs(const std::vector<InputFile>& inputs, const ScanResult& scan,
+                                 const OptionRecord& options, io::TextWriter& out,
+                                 io::Console& console) {
+  OpenDocument document(out, document_info(inputs.front().name, scan), options);
+  Outcome outcome = Outcome::kJob;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const InputFile& file = inputs[i];
+    const int fd = file.standard_input ? 0 : io::open_for_reading(file.name);
+    io::Status status{io::StatusCode::kInputCannotOpen};
+    if (fd >= 0) {
+      io::ByteSource input(fd, io::CloseFd::kYes);
+      status = document.add(input);
+    }
+    if (!status.ok()) {
+      const io::MessageNames names{file.name, {}, {}};
+      console.error({message_in_document(status, names, i, inputs.size(), document.pages()), "\n"});
+      outcome = Outcome::kFailed;
+      break;
+    }
+  }
+  document.end();
+  return outcome;
+}
+
+// --output-dir: each input converted into a file of its own in `dir`, side by side. Everything
+// that can be refused is refused before any file is read.
+Outcome convert_into_folder(const ScanResult& scan, const OptionRecord& options,
+                            postscript::Prolog& prolog, io::Console& console) {
+  const std::string dir(*scan.output_dir);
+  if (options.report != 0 || scan.output || scan.output_standard) {
+    console.error({"--output-dir makes a file for each input: it takes neither -d nor -o "
+                   "nor --output\n"});
+    return Outcome::kFailed;
+  }
+  std::vector<std::string> inputs;
+  for (const InputFile& file : input_files(scan)) {
+    if (file.standard_input) {
+      console.error({"--output-dir names each file after its input: standard input has no "
+                     "name\n"});
+      return Outcome::kFailed;
+    }
+    inputs.push_back(file.name);
+  }
+  std::string error;
+  const auto files = batch_files(inputs, dir, scan.pdf ? ".pdf" : ".ps", error);
+  if (!files) {
+    console.error({error});
+    return Outcome::kFailed;
+  }
+  // A file that is written must be no input: each input's device and inode.
+  std::set<std::pair<dev_t, ino_t>> read;
+  for (const std::string& input : inputs) {
+    struct stat st;
+    if (::stat(input.c_str(), &st) == 0) read.emplace(st.st_dev, st.st_ino);
+  }
+  for (const BatchFile& file : *files) {
+    struct stat st;
+    const bool exists = ::stat(file.target.c_str(), &st) == 0;
+    if ((exists && read.contains({st.st_dev, st.st_ino})) ||
+        output_is_an_input(file.target, file.input, false, prolog)) {
+      console.error({"Output file ", file.target, " is an input file\n"});
+      return Outcome::kFailed;
+    }
+  }
+  if (!scan.pdf) {
+    prolog.path = find_prolog(prolog.name);
+    if (!prolog.path) {
+      console.error({io::StatusCode::kPrologCannotOpen}, {inputs.front(), prolog.name, {}});
+      return Outcome::kFailed;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    console.error({"Unable to open output directory ", dir, "\n"});
+    return Outcome::kFailed;
+  }
+
+  BatchSettings settings;
+  settings.threads = scan.jobs != 0 ? scan.jobs : std::max(1u, std::thread::hardware_concurrency());
+  settings.progress = ::isatty(2) == 1;
+  const ConvertOne convert_one = [&](io::ByteSource& input, const std::string& name,
+                                     io::TextWriter& out) {
+    if (scan.pdf) return write_document(input, options, document_info(name, scan), out);
+    postscript::PrologCopier copier(prolog);
+    return convert(input, options, copier, out, out, scan.compress);
+  };
+  return convert_batch(*files, settings, convert_one, console) ? Outcome::kJob : Outcome::kFailed;
+}
+
 }  // namespace
 
 Outcome run(std::span<const std::string_view> args, std::optional<std::string_view> monops_env,
@@ -133,6 +263,16 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     case ScanResult::Action::kVersion:
       console.out.put(kVersionLine);
       return Outcome::kShown;
+    case ScanResult::Action::kMissingValue:
+      console.error({"Option ", scan.unknown, " needs a value\n"});
+      console.out.put(kUsage);
+      return Outcome::kFailed;
+    case ScanResult::Action::kBadValue:
+      console.error({"Option ", scan.unknown,
+                     scan.unknown.starts_with("--jobs") ? " takes a number of threads, 1 to 1024\n"
+                                                        : " takes a folder's name\n"});
+      console.out.put(kUsage);
+      return Outcome::kFailed;
   }
 
   if (const std::string fault = metadata_fault(scan); !fault.empty()) {
@@ -140,17 +280,35 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return Outcome::kFailed;
   }
 
+  postscript::Prolog prolog{prolog_name(program_name(args.front())), std::nullopt};
+  if (scan.output_dir) return convert_into_folder(scan, options, prolog, console);
+  // With --pdf every file name is an input of one document; else the last one is the input.
+  const bool many = scan.pdf && options.report == 0 && scan.inputs.size() > 1;
+  const std::vector<InputFile> inputs = many ? input_files(scan) : std::vector<InputFile>{};
+  if (std::count_if(inputs.begin(), inputs.end(), [](const InputFile& f) {
+        return f.standard_input;
+      }) > 1) {
+    console.error({"Standard input can be read only once: \"-\" is given twice\n"});
+    return Outcome::kFailed;
+  }
+
   // Every file the run reads is named here, once. Standard input is "-" in messages.
   const std::string input =
       scan.standard_input ? std::string("-") : complete_input_name(scan.input_name);
-  postscript::Prolog prolog{prolog_name(program_name(args.front())), std::nullopt};
   // A report and a PDF document read no prolog.
   const bool needs_prolog = options.report == 0 && !scan.pdf;
   if (needs_prolog) prolog.path = find_prolog(prolog.name);
 
-  const std::optional<std::string_view> output_name = scan.output ? scan.output : monops_env;
+  // "--output -" is standard output, whatever MONOPS says.
+  const std::optional<std::string_view> output_name =
+      scan.output_standard ? std::nullopt : scan.output ? scan.output : monops_env;
   const std::string output(output_name.value_or(""));
-  if (output_name && output_is_an_input(output, input, scan.standard_input, prolog)) {
+  bool written_is_read = output_name && output_is_an_input(output, input, scan.standard_input, prolog);
+  for (const InputFile& file : inputs) {
+    written_is_read = written_is_read ||
+                      (output_name && output_is_an_input(output, file.name, file.standard_input, prolog));
+  }
+  if (written_is_read) {
     console.error({"Output file ", output, " is an input file\n"});
     return Outcome::kFailed;
   }
@@ -159,6 +317,7 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return Outcome::kFailed;
   }
   if (!output_name) {
+    if (many) return write_document_of_inputs(inputs, scan, options, console.out, console);
     return convert_file(input, scan.standard_input, scan, options, prolog, console.out, console);
   }
 
@@ -166,13 +325,20 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
   // a run that writes nothing leaves the file as it was.
   io::OutputFile sink(output);
   if (!sink.open()) {
-    // Intended: no line feed after the name; callers match the message as it stands.
+    // Intended: no line feed after the name; callers match the message as it stands. An empty
+    // name from an option is most often "-o FILE", the name given apart: said on a line of
+    // its own.
     console.error({"Unable to open output file ", output});
+    if (scan.output && output.empty()) {
+      console.error({"\nThe name is empty: -o takes it in the same argument (-oFILE), --output "
+                     "in the next (--output FILE).\n"});
+    }
     return Outcome::kFailed;
   }
   io::TextWriter file(sink, io::LineEnds::kCrLf, io::Writes::kBehind);
   Outcome outcome =
-      convert_file(input, scan.standard_input, scan, options, prolog, file, console);
+      many ? write_document_of_inputs(inputs, scan, options, file, console)
+           : convert_file(input, scan.standard_input, scan, options, prolog, file, console);
   if (!file.close()) {
     console.error({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
     outcome = Outcome::kFailed;

@@ -52,7 +52,12 @@ Model model_scan(const std::vector<std::string_view>& args) {
                                   &m.options.scy, &m.options.scg, &m.options.res};
   bool have_input = false;
   bool after_dashes = false;  // "--" seen: the rest are file names, "-" standard input
-  for (const std::string_view arg : args) {
+  bool skip_next = false;  // the argument is the value of the long option before it
+  for (const std::string_view& arg : args) {
+    if (skip_next) {
+      skip_next = false;
+      continue;
+    }
     if (after_dashes || arg.empty() || (arg[0] != '-' && arg[0] != '/')) {
       m.input_name = arg;
       m.standard_input = after_dashes && arg.size() == 1 && arg[0] == '-';
@@ -86,6 +91,40 @@ Model model_scan(const std::vector<std::string_view>& args) {
         }
       }
       if (text) continue;
+      // The long options with a value, after "=" or as the next argument.
+      bool valued = false;
+      for (const std::string_view option : {"output", "output-dir", "jobs"}) {
+        if (!word.starts_with(option) ||
+            (word.size() != option.size() && word[option.size()] != '=')) {
+          continue;
+        }
+        valued = true;
+        std::string_view value;
+        if (word.size() > option.size()) {
+          value = word.substr(option.size() + 1);
+        } else if (&arg != &args.back()) {
+          value = *(&arg + 1);
+          skip_next = true;
+        } else {
+          m.action = Action::kMissingValue;
+          m.unknown = arg;
+          return m;
+        }
+        if (option == "output") m.output = value == "-" ? std::nullopt : std::optional<std::string>(value);
+        // A count of threads: digits only, leading zeros aside at most four, 1 to 1024.
+        const std::size_t first = std::min(value.find_first_not_of('0'), value.size());
+        const std::string_view count = value.substr(first);
+        const bool digits = value.find_first_not_of("0123456789") == std::string_view::npos &&
+                            !count.empty() && count.size() <= 4;
+        const bool bad = (option == "output-dir" && value.empty()) ||
+                         (option == "jobs" && (!digits || std::stoi(std::string(count)) > 1024));
+        if (bad) {
+          m.action = Action::kBadValue;
+          m.unknown = arg;
+          return m;
+        }
+      }
+      if (valued) continue;
     }
     const unsigned char c = arg.size() > 1 ? static_cast<unsigned char>(arg[1]) : 0;
     const char upper =
@@ -141,7 +180,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const cli::ScanResult got = cli::scan_arguments(args, options);
   const Model want = model_scan(args);
   require(got.action == want.action, "the scan asks for the modelled action");
-  if (got.action == Action::kUnknownOption) {
+  if (got.action == Action::kUnknownOption || got.action == Action::kMissingValue ||
+      got.action == Action::kBadValue) {
     require(got.unknown == want.unknown, "the unknown option is the one that stopped the scan");
   }
   if (got.action == Action::kUsage || got.action == Action::kHelp ||

@@ -91,7 +91,13 @@ TEST(CommandLine, OutputOpenFailures) {
     const char* err;
   };
   const Case kCases[] = {
-      {"empty_option", {"-o", "p"}, "b.ps", "Unable to open output file "},
+      // An empty name from an option: most often "-o FILE", the name given apart.
+      {"empty_option", {"-o", "p"}, "b.ps",
+       "Unable to open output file \r\nThe name is empty: -o takes it in the same argument "
+       "(-oFILE), --output in the next (--output FILE).\r\n"},
+      {"empty_long_option", {"--output=", "p"}, "b.ps",
+       "Unable to open output file \r\nThe name is empty: -o takes it in the same argument "
+       "(-oFILE), --output in the next (--output FILE).\r\n"},
       {"empty_environment", {"p"}, "", "Unable to open output file "},
       {"missing_directory", {"-onowhere/x.ps", "p"}, std::nullopt,
        "Unable to open output file nowhere/x.ps"},
