@@ -43,12 +43,14 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 
 OutputFile::~OutputFile() { static_cast<void>(close()); }
 
-bool OutputFile::write(std::span<const char> bytes) {
+bool OutputFile::prepare() {
   if (fd_ < 0) return false;
-  if (!written_) {
-    written_ = true;
-    if (regular_ && !created_ && ::ftruncate(fd_, 0) != 0) return false;
-  }
+  written_ = true;
+  return !regular_ || created_ || ::ftruncate(fd_, 0) == 0;
+}
+
+bool OutputFile::write(std::span<const char> bytes) {
+  if (fd_ < 0 || (!written_ && !prepare())) return false;
   FdSink sink(fd_, false);
   return sink.write(bytes);
 }

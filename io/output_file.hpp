@@ -23,6 +23,7 @@ class OutputFile final : public Sink {
 
   bool open() const { return fd_ >= 0; }
   // Before the first byte, empties a regular file that held something.
+  bool prepare() override;
   bool write(std::span<const char> bytes) override;
   // Closes the file; one this run created and never wrote to is removed.
   bool close() override;
@@ -32,7 +33,7 @@ class OutputFile final : public Sink {
   int fd_ = -1;
   bool created_ = false;  // the open made the file
   bool regular_ = false;  // a regular file: emptied before the first byte
-  bool written_ = false;  // a byte has gone to it
+  bool written_ = false;  // prepared for its first byte
 };
 
 }  // namespace monops::io

@@ -57,7 +57,16 @@ TextWriter::TextWriter(Sink& sink, LineEnds ends, Writes writes)
 
 TextWriter::~TextWriter() = default;
 
+bool TextWriter::prepared() {
+  if (!prepared_) {
+    prepared_ = true;
+    if (!failed_ && !sink_.prepare()) failed_ = true;
+  }
+  return !failed_;
+}
+
 void TextWriter::hand_on() {
+  prepared();
   if (writes_ == Writes::kBehind && !behind_ && !failed_) {
     try {
       behind_ = std::make_unique<WriteBehind>(sink_, kBufferSize);
@@ -119,6 +128,7 @@ void TextWriter::commit(std::size_t n) {
 }
 
 bool TextWriter::flush() {
+  if (used_ != 0) prepared();
   if (behind_) {
     if (used_ != 0) buffer_ = behind_->exchange(std::move(buffer_), used_);
     used_ = 0;

@@ -17,6 +17,10 @@ class Sink {
   [[nodiscard]] virtual bool write(std::span<const char> bytes) = 0;
   // Releases the destination; false when that reports an error.
   [[nodiscard]] virtual bool close() { return true; }
+  // Called once, before the first bytes go to write(), on the thread that fills the writer
+  // (write() itself may run on a thread of its own): a destination readied only when something
+  // is written to it. False when it cannot be.
+  [[nodiscard]] virtual bool prepare() { return true; }
 };
 
 // A file descriptor. With `owned`, close() closes it.
@@ -97,12 +101,15 @@ class TextWriter {
  private:
   // The buffer is full: hands it to the sink and makes room.
   void hand_on();
+  // Readies the sink before its first bytes; false once anything has failed.
+  bool prepared();
 
   Sink& sink_;
   std::string_view line_end_;  // "\r\n" or "\n"
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  bool prepared_ = false;  // the sink's prepare() has been called
   Writes writes_;
   std::unique_ptr<WriteBehind> behind_;  // once started
 };
