@@ -26,12 +26,16 @@ const std::string_view kUsage =
 
 const std::string_view kLongOptions =
     "   --compress  compressed image data, for PostScript Level 2 printers [off]\n"
-    "   --pdf       a PDF document, each page the image at its real size [off]\n"
+    "   --pdf       a PDF document, each page the image at its real size [off];\n"
+    "               every file name given goes into it, in order\n"
     "   --pdfa      a PDF/A-2b document, for archiving (implies --pdf) [off]\n"
     "   --title=TEXT     the PDF document's title, UTF-8 [the input's name]\n"
     "   --author=TEXT    its author [none]\n"
     "   --subject=TEXT   its subject [none]\n"
     "   --keywords=TEXT  its keywords [none]\n"
+    "   --output FILE, --output=FILE  the output, as -oFILE; - is standard output\n"
+    "   --output-dir=DIR  each input made DIR/NAME.pdf (with --pdf) or DIR/NAME.ps\n"
+    "   --jobs=N    with --output-dir, N inputs at once [one per core]\n"
     "   --help      this text\n"
     "   --version   the program's version\n";
 
