@@ -6,7 +6,9 @@
 # 300 dpi page, CUPS's whole conversion to a driverless raster printer by cupsfilter, through
 # pcxtopdf (cups-pdf) and through pcxtops and gstopdf (cups-ps); and a 50-page fax DCX file
 # (1728 x 2200 at 204 x 196 dpi, made with Ghostscript and GraphicsMagick) made a PDF document
-# by monops --pdf and by img2pdf.
+# by monops --pdf and by img2pdf; 1,000 small faxes made a document each by --output-dir, by
+# xargs -P and by a serial loop, and 100 faxes of 20 pages made one document against the sum of
+# the single ones.
 #
 #   bench/compare.sh [--quick] [--base OLD_MONOPS_BINARY] [MONOPS_BINARY]
 #
@@ -348,12 +350,91 @@ if ((!quick)); then
   rm -f "$out"/*.ps
 fi
 
+# Many faxes: 1,000 small ones (3 pages of 1728 x 2200 at 204 x 196 dpi each, links to one
+# DCX file) made a document each by --output-dir on every core, by xargs -P running monops
+# --pdf once a file, and by a serial loop; and 100 faxes of 20 pages made one document, against
+# the sum of the single documents (a serial loop). Every document is checked against the
+# single run's bytes before anything is timed.
+if ((!quick)); then
+  many=$inputs/many3
+  long=$inputs/many20
+  if [[ ! -s $many/f1000.dcx || ! -s $long/g100.dcx ]]; then
+    echo "making $many and $long" >&2
+    rm -rf "$many" "$long"
+    mkdir -p "$many" "$long"
+    gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pcxmono -r204x196 -g1728x2200 -dFIXEDMEDIA \
+      -sOutputFile="$out/fax1.pcx" bench/text_page.ps
+    gm convert -units PixelsPerInch -density 204x196 "$out/fax1.pcx" "$out/fax1.pcx" \
+      "$out/fax1.pcx" "$out/fax3.dcx"
+    pages_in=()
+    for _ in $(seq 20); do pages_in+=("$out/fax1.pcx"); done
+    gm convert -units PixelsPerInch -density 204x196 "${pages_in[@]}" "$out/fax20.dcx"
+    for i in $(seq 1000); do ln "$out/fax3.dcx" "$many/f$i.dcx"; done
+    for i in $(seq 100); do ln "$out/fax20.dcx" "$long/g$i.dcx"; done
+    rm -f "$out"/fax1.pcx "$out"/fax3.dcx "$out"/fax20.dcx
+  fi
+  cores=$(nproc)
+  dir=$out/dir
+  rm -rf "$dir" && mkdir -p "$dir"
+  "$monops" --pdf --output-dir="$dir" "$many"/*.dcx 2>/dev/null
+  "$monops" --pdf -o"$out/single.pdf" "$many/f1.dcx"
+  for f in "$dir"/f1.pdf "$dir"/f1000.pdf; do
+    cmp -s "$f" "$out/single.pdf" || {
+      echo "compare.sh: $f is not the single run's document" >&2
+      exit 1
+    }
+  done
+  [[ $(ls "$dir" | wc -l) == 1000 ]] || { echo "compare.sh: --output-dir made no 1,000 files" >&2; exit 1; }
+  "$monops" --pdf -o"$out/one.pdf" "$long"/*.dcx
+  [[ $(qpdf --show-npages "$out/one.pdf") == 2000 ]] || {
+    echo "compare.sh: the document of 100 faxes does not hold 2,000 pages" >&2
+    exit 1
+  }
+  qpdf --check "$out/one.pdf" >/dev/null 2>&1 || { echo "compare.sh: qpdf finds fault with the document of 100 faxes" >&2; exit 1; }
+  echo "verified --output-dir over $many and one document of $long" >&2
+  echo "timing many3 and many20" >&2
+  hyperfine --warmup 1 --runs 3 --style none --export-csv "$out/many3.csv" \
+    --prepare "rm -rf $dir && mkdir $dir" -n monops-dir \
+    "'$monops' --pdf --output-dir=$dir $many/*.dcx 2>/dev/null" \
+    --prepare "rm -f $many/*.pdf" -n xargs-P \
+    "ls $many/*.dcx | xargs -P$cores -I{} '$monops' --pdf -o{}.pdf {}" \
+    --prepare "rm -f $many/*.pdf" -n serial \
+    "for f in $many/*.dcx; do '$monops' --pdf -o\$f.pdf \$f; done" \
+    >/dev/null
+  rm -f "$many"/*.pdf
+  rss_base=$(peak_rss_kb "$monops" -d "$many/f1.dcx")
+  rm -rf "$dir" && mkdir "$dir"
+  rss_dir=$(peak_rss_kb "$monops" --pdf --output-dir="$dir" "$many"/*.dcx)
+  for t in monops-dir xargs-P serial; do
+    rss=""; [[ $t == monops-dir ]] && rss=$rss_dir
+    awk -F, -v t="$t" -v rss="${rss:-0}" \
+      '$1 == t {print "many3", t, $4, $7, $8, rss, 0}' "$out/many3.csv" >>"$table"
+  done
+  echo "many3 monops-d 0 0 0 $rss_base 0" >>"$table"
+  hyperfine --warmup 1 --runs 5 --style none --export-csv "$out/many20.csv" \
+    --prepare "rm -f $out/one.pdf" -n monops-one "'$monops' --pdf -o$out/one.pdf $long/*.dcx" \
+    --prepare "rm -f $long/*.pdf" -n singles \
+    "for f in $long/*.dcx; do '$monops' --pdf -o\$f.pdf \$f; done" \
+    >/dev/null
+  rss_one=$(peak_rss_kb "$monops" --pdf -o"$out/one.pdf" "$long"/*.dcx)
+  for t in monops-one singles; do
+    rss=0; [[ $t == monops-one ]] && rss=$rss_one
+    awk -F, -v t="$t" -v rss="$rss" -v size="$(stat -c %s "$out/one.pdf")" \
+      '$1 == t {print "many20", t, $4, $7, $8, rss, t == "monops-one" ? size : 0}' \
+      "$out/many20.csv" >>"$table"
+  done
+  rm -rf "$dir" "$long"/*.pdf "$out/one.pdf" "$out/single.pdf"
+  echo "cores $cores" >"$out/cores"
+fi
+
 echo
 echo "| input | tool | median s | min s | max s | peak RSS MB | output KB | ratio to monops |"
 echo "|---|---|---:|---:|---:|---:|---:|---:|"
 awk '
   { n++; name[n] = $1; tool[n] = $2; med[n] = $3; lo[n] = $4; hi[n] = $5; rss[n] = $6
-    size[n] = $7; if ($2 == "monops" || ($1 == "fax50" && $2 == "monops-pdf")) base[$1] = $3 }
+    size[n] = $7
+    if ($2 == "monops" || ($1 == "fax50" && $2 == "monops-pdf") || $2 == "monops-dir" ||
+        $2 == "monops-one") base[$1] = $3 }
   END {
     for (i = 1; i <= n; i++) {
       printf "| %s | %s | %.4f | %.4f | %.4f | %.2f | %.0f | %.2f |\n", name[i], tool[i],
@@ -385,8 +466,11 @@ fi
 # times the plain job's time, of every page at most 1.05 times libtiff's Group 4 TIFF and 2 KB,
 # of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's time. The 300 dpi page
 # through cupsfilter to the raster printer at least 1.7 times faster through pcxtopdf than
-# through pcxtops and gstopdf.
-awk '
+# through pcxtops and gstopdf. --output-dir over the 1,000 faxes at least 1.5 times faster than
+# xargs -P and 0.6 x cores times faster than a serial loop, its peak at most 2 MB a thread above
+# -d; the document of 100 faxes of 20 pages in at most 1.1 times the single documents' time and
+# 8 MB.
+awk -v cores="$(nproc)" '
   { t[$1 " " $2] = $3; sz[$1 " " $2] = $7; mem[$1 " " $2] = $6 }
   $2 == "monops" { if (!lo || $6 < lo) lo = $6; if ($6 > hi) hi = $6 }
   $2 == "monops-g4" { if ($6 > hi) hi = $6 }
@@ -445,6 +529,22 @@ awk '
       printf "fax50: monops --pdf %.4f s, img2pdf / 20 = %.4f s %s\n", f, t["fax50 img2pdf"] / 20,
         ok10 ? "ok" : "MISSED"
       if (!ok10) fail = 1
+    }
+    if ("many3 monops-dir" in t) {
+      d = t["many3 monops-dir"]
+      check("many3 --output-dir against xargs -P / 1.5", d, t["many3 xargs-P"] / 1.5)
+      check("many3 --output-dir against serial / (0.6 x " cores ")", d,
+            t["many3 serial"] / (0.6 * cores))
+      okm = mem["many3 monops-dir"] - mem["many3 monops-d"] <= 2048 * cores
+      printf "many3: --output-dir peak %.2f MB, -d %.2f MB, at most 2 MB x %d threads above %s\n",
+        mem["many3 monops-dir"] / 1024, mem["many3 monops-d"] / 1024, cores, okm ? "ok" : "MISSED"
+      if (!okm) fail = 1
+      check("many20 one document against 1.1 x the single documents", t["many20 monops-one"],
+            1.1 * t["many20 singles"])
+      oko = mem["many20 monops-one"] <= 8192
+      printf "many20: one document peak %.2f MB, at most 8 MB %s\n", mem["many20 monops-one"] / 1024,
+        oko ? "ok" : "MISSED"
+      if (!oko) fail = 1
     }
     ok3 = hi <= 4096; ok4 = hi - lo <= 512
     printf "memory: peak %.2f MB %s, spread %.2f MB %s\n", hi / 1024, ok3 ? "ok" : "MISSED",
