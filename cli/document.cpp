@@ -18,13 +18,38 @@ pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& opt
   return driver::real_size(image, page, layout, options.res == 0 ? 72 : options.res);
 }
 
+namespace {
+
+// The pages handed on to `writer` as they come, none held to be read ahead.
+class InOrder final : public driver::PageWriter {
+ public:
+  explicit InOrder(driver::PageWriter& writer) : writer_(writer) {}
+  io::Status begin(const pcx::Pages& pages, const pcx::Image& first) override {
+    return writer_.begin(pages, first);
+  }
+  io::Status page(io::ByteSource& input, const pcx::Image& image,
+                  const driver::Page& page) override {
+    return writer_.page(input, image, page);
+  }
+  void end(bool complete) override { writer_.end(complete); }
+
+ private:
+  driver::PageWriter& writer_;
+};
+
+}  // namespace
+
 io::Status write_document(io::ByteSource& input, const OptionRecord& options,
-                          const pdf::DocumentInfo& info, io::TextWriter& out) {
+                          const pdf::DocumentInfo& info, io::TextWriter& out, ReadAhead ahead) {
   driver::Source source(input);
   driver::PdfDocument document(out, info, {options.invert != 0},
                                [&options](const pcx::Image& image, const driver::Page& page) {
                                  return page_geometry(image, options, page);
                                });
+  if (ahead == ReadAhead::kNo) {
+    InOrder in_order(document);
+    return driver::write_source(source, in_order);
+  }
   return driver::write_source(source, document);
 }
 

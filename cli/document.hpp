@@ -29,8 +29,13 @@ pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& opt
 // page's rows (not PCX, a bad DCX table, a first page refused). A page that fails once its rows
 // have begun ends the document there: the pages before it, the failed page white below its
 // last good row, and the failure's status.
+//
+// With ReadAhead::kNo the pages are read in order on the caller's thread: where the caller
+// already converts several files side by side, a thread each.
+enum class ReadAhead { kYes, kNo };
 io::Status write_document(io::ByteSource& input, const OptionRecord& options,
-                          const pdf::DocumentInfo& info, io::TextWriter& out);
+                          const pdf::DocumentInfo& info, io::TextWriter& out,
+                          ReadAhead ahead = ReadAhead::kYes);
 
 // A document of the pages of several inputs, one after another (driver::Driver::add): begun
 // with the first page of the first input that gives one, so that while none has, nothing is

@@ -229,7 +229,10 @@ Outcome convert_into_folder(const ScanResult& scan, const OptionRecord& options,
   settings.progress = ::isatty(2) == 1;
   const ConvertOne convert_one = [&](io::ByteSource& input, const std::string& name,
                                      io::TextWriter& out) {
-    if (scan.pdf) return write_document(input, options, document_info(name, scan), out);
+    // Each file on one thread: the threads are the files side by side.
+    if (scan.pdf) {
+      return write_document(input, options, document_info(name, scan), out, ReadAhead::kNo);
+    }
     postscript::PrologCopier copier(prolog);
     return convert(input, options, copier, out, out, scan.compress);
   };
