@@ -376,16 +376,16 @@ if ((!quick)); then
   cores=$(nproc)
   dir=$out/dir
   rm -rf "$dir" && mkdir -p "$dir"
-  "$monops" --pdf --output-dir="$dir" "$many"/*.dcx 2>/dev/null
-  "$monops" --pdf -o"$out/single.pdf" "$many/f1.dcx"
-  for f in "$dir"/f1.pdf "$dir"/f1000.pdf; do
-    cmp -s "$f" "$out/single.pdf" || {
-      echo "compare.sh: $f is not the single run's document" >&2
+  "$monops" --pdf --output-dir="$dir" -- "$many"/*.dcx 2>/dev/null
+  for n in f1 f500 f1000; do
+    "$monops" --pdf -o"$out/single.pdf" -- "$many/$n.dcx"
+    cmp -s "$dir/$n.pdf" "$out/single.pdf" || {
+      echo "compare.sh: $dir/$n.pdf is not the single run's document" >&2
       exit 1
     }
   done
   [[ $(ls "$dir" | wc -l) == 1000 ]] || { echo "compare.sh: --output-dir made no 1,000 files" >&2; exit 1; }
-  "$monops" --pdf -o"$out/one.pdf" "$long"/*.dcx
+  "$monops" --pdf -o"$out/one.pdf" -- "$long"/*.dcx
   [[ $(qpdf --show-npages "$out/one.pdf") == 2000 ]] || {
     echo "compare.sh: the document of 100 faxes does not hold 2,000 pages" >&2
     exit 1
@@ -395,16 +395,17 @@ if ((!quick)); then
   echo "timing many3 and many20" >&2
   hyperfine --warmup 1 --runs 3 --style none --export-csv "$out/many3.csv" \
     --prepare "rm -rf $dir && mkdir $dir" -n monops-dir \
-    "'$monops' --pdf --output-dir=$dir $many/*.dcx 2>/dev/null" \
+    "'$monops' --pdf --output-dir=$dir -- $many/*.dcx 2>/dev/null" \
     --prepare "rm -f $many/*.pdf" -n xargs-P \
-    "ls $many/*.dcx | xargs -P$cores -I{} '$monops' --pdf -o{}.pdf {}" \
+    "ls $many/*.dcx | xargs -P$cores -I{} '$monops' --pdf -o{}.pdf -- {}" \
     --prepare "rm -f $many/*.pdf" -n serial \
-    "for f in $many/*.dcx; do '$monops' --pdf -o\$f.pdf \$f; done" \
+    "for f in $many/*.dcx; do '$monops' --pdf -o\$f.pdf -- \$f; done" \
     >/dev/null
   rm -f "$many"/*.pdf
-  rss_base=$(peak_rss_kb "$monops" -d "$many/f1.dcx")
+  # A report ends with status 1 (it is no job): its peak is the process's own.
+  rss_base=$(peak_rss_kb "$monops" -d -- "$many/f1.dcx" || true)
   rm -rf "$dir" && mkdir "$dir"
-  rss_dir=$(peak_rss_kb "$monops" --pdf --output-dir="$dir" "$many"/*.dcx)
+  rss_dir=$(peak_rss_kb "$monops" --pdf --output-dir="$dir" -- "$many"/*.dcx)
   for t in monops-dir xargs-P serial; do
     rss=""; [[ $t == monops-dir ]] && rss=$rss_dir
     awk -F, -v t="$t" -v rss="${rss:-0}" \
@@ -412,11 +413,11 @@ if ((!quick)); then
   done
   echo "many3 monops-d 0 0 0 $rss_base 0" >>"$table"
   hyperfine --warmup 1 --runs 5 --style none --export-csv "$out/many20.csv" \
-    --prepare "rm -f $out/one.pdf" -n monops-one "'$monops' --pdf -o$out/one.pdf $long/*.dcx" \
+    --prepare "rm -f $out/one.pdf" -n monops-one "'$monops' --pdf -o$out/one.pdf -- $long/*.dcx" \
     --prepare "rm -f $long/*.pdf" -n singles \
-    "for f in $long/*.dcx; do '$monops' --pdf -o\$f.pdf \$f; done" \
+    "for f in $long/*.dcx; do '$monops' --pdf -o\$f.pdf -- \$f; done" \
     >/dev/null
-  rss_one=$(peak_rss_kb "$monops" --pdf -o"$out/one.pdf" "$long"/*.dcx)
+  rss_one=$(peak_rss_kb "$monops" --pdf -o"$out/one.pdf" -- "$long"/*.dcx)
   for t in monops-one singles; do
     rss=0; [[ $t == monops-one ]] && rss=$rss_one
     awk -F, -v t="$t" -v rss="$rss" -v size="$(stat -c %s "$out/one.pdf")" \
