@@ -208,6 +208,39 @@ TEST(OutputDir, SignalLeavesOnlyWholeFiles) {
   }
 }
 
+// Where no thread can be started (one process allowed), the calling thread converts every
+// file: the same files as on one thread by choice.
+TEST(OutputDir, OneThreadWhenNoMoreCanBeHad) {
+  if (!file_exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit (util-linux)";
+  const bool root = ::geteuid() == 0;
+  // Root's processes are not limited: the run drops to nobody, so the folder is open to all.
+  if (root && !file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv (util-linux)";
+  Inputs ws;
+  std::filesystem::permissions(ws.dir.path(), std::filesystem::perms::all);
+  for (const char* name : {"in", "in/one.pcx", "in/fax.dcx", "in/three.pcx", "in/bad.pcx"}) {
+    std::filesystem::permissions(ws.dir / name, std::filesystem::perms::all);
+  }
+  const RunResult one = ws.run({"--pdf", "--jobs=1", "--output-dir=one", "in/one.pcx",
+                                "in/fax.dcx", "in/bad.pcx", "in/three.pcx"});
+  RunOptions o;
+  o.binary = root ? "/usr/bin/setpriv" : "/usr/bin/prlimit";
+  o.argv0 = root ? "setpriv" : "prlimit";
+  if (root) o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/prlimit"};
+  for (const std::string arg : {"--nproc=1", MONOPS_BINARY, "--pdf", "--jobs=8",
+                                "--output-dir=many", "in/one.pcx", "in/fax.dcx", "in/bad.pcx",
+                                "in/three.pcx"}) {
+    o.args.push_back(arg);
+  }
+  const RunResult limited = ws.run(o);
+  EXPECT_EQ(limited.signal, 0);
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, one.err);
+  for (const char* name : {"one.pdf", "fax.pdf", "three.pdf"}) {
+    EXPECT_TRUE(ws.get(std::string("many/") + name) == ws.get(std::string("one/") + name)) << name;
+  }
+  EXPECT_EQ(listing(ws.path("many")), listing(ws.path("one")));
+}
+
 // On a terminal a progress line, rewritten in place; on anything else no progress at all.
 TEST(OutputDir, ProgressOnlyOnATerminal) {
   if (!file_exists("/usr/bin/script")) GTEST_SKIP() << "no script (util-linux)";
