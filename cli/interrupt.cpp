@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <iterator>
 
 namespace monops::cli {
 
