@@ -195,6 +195,8 @@ Outcome convert_into_folder(const ScanResult& scan, const OptionRecord& options,
     console.error({error});
     return Outcome::kFailed;
   }
+  // Looked up first, so that no file written can be the prolog either.
+  if (!scan.pdf) prolog.path = find_prolog(prolog.name);
   // A file that is written must be no input: each input's device and inode.
   std::set<std::pair<dev_t, ino_t>> read;
   for (const std::string& input : inputs) {
@@ -210,12 +212,9 @@ Outcome convert_into_folder(const ScanResult& scan, const OptionRecord& options,
       return Outcome::kFailed;
     }
   }
-  if (!scan.pdf) {
-    prolog.path = find_prolog(prolog.name);
-    if (!prolog.path) {
-      console.error({io::StatusCode::kPrologCannotOpen}, {inputs.front(), prolog.name, {}});
-      return Outcome::kFailed;
-    }
+  if (!scan.pdf && !prolog.path) {
+    console.error({io::StatusCode::kPrologCannotOpen}, {inputs.front(), prolog.name, {}});
+    return Outcome::kFailed;
   }
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
