@@ -211,6 +211,13 @@ TEST(OutputDir, SignalLeavesOnlyWholeFiles) {
 // Where no thread can be started (one process allowed), the calling thread converts every
 // file: the same files as on one thread by choice.
 TEST(OutputDir, OneThreadWhenNoMoreCanBeHad) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the leak checker's own thread cannot start under the limit either";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the leak checker's own thread cannot start under the limit either";
+#endif
+#endif
   if (!file_exists("/usr/bin/prlimit")) GTEST_SKIP() << "no prlimit (util-linux)";
   const bool root = ::geteuid() == 0;
   // Root's processes are not limited: the run drops to nobody, so the folder is open to all.
