@@ -17,30 +17,19 @@
 #include <thread>
 #include <vector>
 
+#include "codec/row_coder.hpp"
 #include "io/row_ring.hpp"
 #include "io/spill.hpp"
 
 namespace monops::codec {
 
-// A coding of rows into a sink it was made with.
-class RowCoder {
- public:
-  virtual ~RowCoder() = default;
-  virtual void row(std::span<const std::uint8_t> bytes) = 0;
-  // After the last row: hands everything on. False when a write to the sink failed.
-  [[nodiscard]] virtual bool finish() = 0;
-  // How large the data are, as their writer will count them (it may write them in another
-  // form than the bytes the sink keeps): so far, and after finish() all of it.
-  virtual std::uint64_t size() const = 0;
-};
-
 class Candidates {
  public:
   struct Settings {
-    std::size_t memory = 256 * 1024;  // each spill's bytes kept in memory
+    std::size_t memory = io::kSpillMemory;  // each spill's bytes kept in memory
     std::string directory;            // where spills go beyond that (empty: $TMPDIR or /tmp)
     bool threads = true;              // each coder on a thread of its own
-    std::size_t ring_bytes = 256 * 1024;
+    std::size_t ring_bytes = 128 * 1024;
   };
 
   // Makes a candidate's coder, writing into the sink given.

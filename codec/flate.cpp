@@ -12,8 +12,9 @@ struct FlateEncoder::State {
   bool open = false;
 };
 
-FlateEncoder::FlateEncoder(io::Sink& out) : out_(out), state_(std::make_unique<State>()) {
-  state_->open = deflateInit(&state_->stream, Z_DEFAULT_COMPRESSION) == Z_OK;
+FlateEncoder::FlateEncoder(io::Sink& out, int level)
+    : out_(out), state_(std::make_unique<State>()) {
+  state_->open = deflateInit(&state_->stream, level) == Z_OK;
   failed_ = !state_->open;
 }
 

@@ -12,10 +12,14 @@
 namespace monops::codec {
 
 // Takes bytes as a Sink and writes their compressed form to `out`. Holds zlib's state (some
-// 256 KiB at the default level) and an output block, whatever the input's size.
+// 256 KiB) and an output block, whatever the input's size.
 class FlateEncoder final : public io::Sink {
  public:
-  explicit FlateEncoder(io::Sink& out);
+  // zlib's level 1: on pages of text and halftone its data are a few hundredths larger than
+  // the default level's (6), and made more than twice as fast.
+  static constexpr int kLevel = 1;
+
+  explicit FlateEncoder(io::Sink& out, int level = kLevel);
   ~FlateEncoder() override;
   FlateEncoder(const FlateEncoder&) = delete;
   FlateEncoder& operator=(const FlateEncoder&) = delete;

@@ -1,26 +1,25 @@
 #pragma once
 
-// A page's image data, chosen before any of it is written: Group 4 where it is smaller than
-// the raw bits, else the smallest of run-length, zlib and the raw bits, so that no page's data
-// is larger than its raw bits. The chosen data's size is then known, and the page's stream is
-// written with its /Length in front.
+// A page's image data, chosen before any of it is written: the smallest of Group 4,
+// run-length, zlib and the raw bits, by their exact sizes (Group 4 on a tie), so that no
+// page's data is larger than its raw bits. The chosen data's size is then known, and the
+// page's stream is written with its /Length in front.
 //
-// The rows are decoded once and coded as Group 4 into a spill (memory, then a temporary file).
-// When Group 4 loses, the rows are read a second time, from the input when it can go back, or
-// else from a spill of the raw rows kept in the first pass, and coded both as run-length and
-// zlib data. Raw bits are read once more the same way when they win.
+// The rows are read once and coded every way at once (codec::Candidates: each coding on a
+// thread of its own where one can be had), each into a spill of its own (memory, then a
+// temporary file); a coding is given up as soon as it is larger than another can still
+// become, or when its spill cannot be kept, and the page fails only when every coding was
+// given up.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
+#include "codec/candidates.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
-#include "io/spill.hpp"
 
 namespace monops::pdf {
 
@@ -28,15 +27,14 @@ enum class Filter : std::uint8_t { kNone, kGroup4, kRunLength, kFlate };
 
 class PageData {
  public:
-  // Bytes of each spill kept in memory before a temporary file takes the rest.
-  static constexpr std::size_t kMemory = std::size_t{1} << 20;
-
-  explicit PageData(std::size_t memory = kMemory);
+  // `memory`: the bytes of each coding kept in memory before a temporary file takes the rest.
+  explicit PageData(std::size_t memory = io::kSpillMemory, bool threads = true);
 
   // Reads every row of `image` from `input` (standing at its first row; the palette's reading,
   // turned over by `invert`) and chooses the data. A row that fails ends the rows read: the
   // rest of the page is white, and the status is the row's (pcx::read_rows). kTempFileFailed
-  // when a spill could not be made or written: no data is then chosen.
+  // when no coding could be kept (their spills could not be made or written): no data is then
+  // chosen.
   io::Status read(io::ByteSource& input, const pcx::Image& image, bool invert);
 
   Filter filter() const { return filter_; }
@@ -44,23 +42,15 @@ class PageData {
   std::uint64_t size() const { return size_; }
 
   // Writes exactly size() bytes of the chosen data to `out`. False when the data could not all
-  // be read back (a temporary file, or an input read again that changed): the bytes missing
-  // are written as zeros, so that the document around them stays whole.
+  // be read back (a temporary file): the bytes missing are written as zeros, so that the
+  // document around them stays whole.
   [[nodiscard]] bool write(io::Sink& out);
 
  private:
-  // Hands `rows` every row of the page again, the rest white after a failure. False when they
-  // could not be read back (a spill that fails: `rows` still gets every row).
-  template <typename Take>
-  bool replay(Take take);
-
   std::size_t memory_;
-  io::ByteSource* input_ = nullptr;
-  const pcx::Image* image_ = nullptr;
-  bool invert_ = false;
-  std::optional<std::uint64_t> start_;  // where the rows start, on input that can go back
-  std::unique_ptr<io::Spill> coded_;  // the chosen data, unless raw
-  std::unique_ptr<io::Spill> raw_;    // the raw rows, on input that cannot go back
+  bool threads_;
+  std::unique_ptr<codec::Candidates> candidates_;  // the chosen data's, once read
+  std::size_t chosen_ = 0;
   Filter filter_ = Filter::kNone;
   std::uint64_t size_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "codec/run_length.hpp"
 #include "pcx/rows.hpp"
 
 namespace monops::postscript {
@@ -42,24 +43,12 @@ class CompressedCoder final : public codec::RowCoder {
  public:
   CompressedCoder(io::Sink& spill, Compression compression, std::uint16_t width,
                   std::string_view line_end)
-      : counter_(line_end), sink_(spill, counter_) {
-    if (compression == Compression::kGroup4) {
-      g4_.emplace(sink_, width, codec::WhiteBits::kOnes);
-    } else {
-      run_length_.emplace(sink_);
-    }
-  }
-  void row(std::span<const std::uint8_t> bytes) override {
-    if (g4_) {
-      g4_->row(bytes);
-    } else {
-      static_cast<void>(
-          run_length_->write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
-    }
-  }
+      : counter_(line_end), sink_(spill, counter_),
+        coder_(codec::make_row_coder(coding_of(compression), sink_, width)) {}
+  void row(std::span<const std::uint8_t> bytes) override { coder_->row(bytes); }
   bool finish() override {
     finished_ = true;
-    return g4_ ? g4_->finish() : run_length_->finish();
+    return coder_->finish();
   }
   std::uint64_t size() const override {
     return finished_ ? counter_.finished_size() : counter_.size();
@@ -68,8 +57,7 @@ class CompressedCoder final : public codec::RowCoder {
  private:
   codec::Ascii85Counter counter_;
   Ascii85CountingSink sink_;
-  std::optional<codec::G4Encoder> g4_;
-  std::optional<codec::RunLengthEncoder> run_length_;
+  std::unique_ptr<codec::RowCoder> coder_;
   bool finished_ = false;
 };
 
@@ -117,9 +105,9 @@ DataChoice choose_data(io::ByteSource& input, const pcx::Image& image, bool inve
   if (run_length) {
     const std::uint64_t row_bytes = image.row_bytes;
     const std::string_view end = line_end;
-    // The bytes the run-length coder holds before it passes them on (its buffer, its literal
-    // block and its pending run), and the counter's partial group, count as bytes to come.
-    constexpr std::uint64_t kHeld = 2 * 4096 + 2 * 128 + 8;
+    // The bytes the run-length coder holds before it passes them on, and the counter's
+    // partial group, count as bytes to come.
+    constexpr std::uint64_t kHeld = codec::kRunLengthHeld;
     candidates->add(make(Compression::kRunLength), hex - rl_code - 1,
                     [row_bytes, end](std::uint64_t rows) {
                       return max_ascii85_size(

@@ -34,25 +34,12 @@ std::string drawing_code(Compression compression, std::uint16_t width, std::uint
 
 CompressedData::CompressedData(io::Sink& sink, Compression compression, std::uint16_t width,
                                std::string_view line_end)
-    : text_(sink, line_end) {
-  if (compression == Compression::kGroup4) {
-    g4_.emplace(text_, width, codec::WhiteBits::kOnes);
-  } else {
-    run_length_.emplace(text_);
-  }
-}
+    : text_(sink, line_end), coder_(codec::make_row_coder(coding_of(compression), text_, width)) {}
 
-void CompressedData::row(std::span<const std::uint8_t> bytes) {
-  if (g4_) {
-    g4_->row(bytes);
-  } else {
-    static_cast<void>(
-        run_length_->write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}));
-  }
-}
+void CompressedData::row(std::span<const std::uint8_t> bytes) { coder_->row(bytes); }
 
 bool CompressedData::finish() {
-  const bool coded = g4_ ? g4_->finish() : run_length_->finish();
+  const bool coded = coder_->finish();
   return text_.finish() && coded;
 }
 

@@ -7,6 +7,7 @@
 // imagedata does; then they read the data to its end ("~>").
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,12 +16,16 @@
 #include "monops/io/text_writer.hpp"
 #include "monops/postscript/row_encoder.hpp"
 #include "codec/ascii85.hpp"
-#include "codec/ccitt_g4.hpp"
-#include "codec/run_length.hpp"
+#include "codec/row_coder.hpp"
 
 namespace monops::postscript {
 
 enum class Compression : std::uint8_t { kGroup4, kRunLength };
+
+// The codec's coding of a compression's bytes.
+constexpr codec::Coding coding_of(Compression compression) {
+  return compression == Compression::kGroup4 ? codec::Coding::kGroup4 : codec::Coding::kRunLength;
+}
 
 // The PostScript that draws an image of `width` x `height` (both above 0) from the data that
 // follows it, each line ended by `line_end`; its last token is the one whose run reads the
@@ -56,8 +61,7 @@ class CompressedData {
 
  private:
   codec::Ascii85Encoder text_;
-  std::optional<codec::G4Encoder> g4_;
-  std::optional<codec::RunLengthEncoder> run_length_;
+  std::unique_ptr<codec::RowCoder> coder_;
 };
 
 // The drawing code and the data, written as the rows come.

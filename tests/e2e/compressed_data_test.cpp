@@ -97,8 +97,9 @@ struct Runs {
 // a message that says so.
 TEST(CompressedData, TheJobSurvivesASpillThatCannotBeWritten) {
   Runs runs;
-  runs.ws.put("bands.pcx", bands(4000, 2000));
-  runs.ws.put("halftone.pcx", halftone(4000, 2000));
+  // Pages whose coded data outgrow the spill's memory.
+  runs.ws.put("bands.pcx", bands(4000, 8000));
+  runs.ws.put("halftone.pcx", halftone(4000, 8000));
   struct Case {
     const char* name;
     bool group4;
@@ -142,10 +143,11 @@ TEST(CompressedData, TheJobSurvivesASpillThatCannotBeWritten) {
 }
 
 // The peak memory of a job of a page 30000 pixels wide and 12000 high, plain or compressed,
-// from a file or a pipe, within 4 MB (the figure the program promises; sanitizers' shadow
-// memory would not keep to it). GNU time measures it: the test's own memory, which a child
-// of it holds until it starts the program, does not count there.
-TEST(CompressedData, PeakMemoryStaysWithinFourMegabytes) {
+// from a file or a pipe, within 1.5 MB of the same program's report on the file (-d), which
+// holds the program itself and no image data (sanitizers' shadow memory would not keep to
+// it). GNU time measures it: the test's own memory, which a child of it holds until it starts
+// the program, does not count there.
+TEST(CompressedData, PeakMemoryStaysWithinOneAndAHalfMegabytesOfTheReport) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "memory is measured without sanitizers";
 #elif defined(__has_feature)
@@ -166,25 +168,32 @@ TEST(CompressedData, PeakMemoryStaysWithinFourMegabytes) {
                   bytes[x] = static_cast<std::uint8_t>(rng() | 0x81);
                 }
               }));
+  // The report ends with status 1, as it always does; GNU time says so before the figure.
+  const auto peak = [&](std::vector<std::string> args, bool piped, int status = 0) {
+    RunOptions o;
+    o.binary = time;
+    o.args = {"-f", "%M", "-o", runs.ws.path("peak"), MONOPS_BINARY};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    if (piped) {
+      o.args.insert(o.args.end(), {"--", "-"});
+      o.stdin_data = runs.ws.get("poster.pcx");
+    } else {
+      o.args.push_back("poster.pcx");
+    }
+    o.env = {{"TMPDIR", runs.tmp.path()}};
+    const RunResult r = runs.ws.run(o);
+    EXPECT_EQ(r.status, status) << r.err;
+    const std::string figures = runs.ws.get("peak");
+    const std::size_t last = figures.find_last_of('\n', figures.size() - 2);
+    return std::stol(figures.substr(last == std::string::npos ? 0 : last + 1));
+  };
+  const long report_kb = peak({"-d"}, false, 1);
   for (const bool compress : {false, true}) {
     for (const bool piped : {false, true}) {
       SCOPED_TRACE(std::string(compress ? "compressed" : "plain") + (piped ? ", piped" : ""));
-      RunOptions o;
-      o.binary = time;
-      o.args = {"-f", "%M", "-o", runs.ws.path("peak"), MONOPS_BINARY};
-      if (compress) o.args.push_back("--compress");
-      o.args.push_back("-o" + runs.ws.path("out.ps"));
-      if (piped) {
-        o.args.insert(o.args.end(), {"--", "-"});
-        o.stdin_data = runs.ws.get("poster.pcx");
-      } else {
-        o.args.push_back("poster.pcx");
-      }
-      o.env = {{"TMPDIR", runs.tmp.path()}};
-      const RunResult r = runs.ws.run(o);
-      ASSERT_EQ(r.status, 0) << r.err;
-      const long peak_kb = std::stol(runs.ws.get("peak"));
-      EXPECT_LE(peak_kb, 4096);
+      std::vector<std::string> args = {"-o" + runs.ws.path("out.ps")};
+      if (compress) args.push_back("--compress");
+      EXPECT_LE(peak(args, piped), report_kb + 1536);
       if (compress) {
         EXPECT_TRUE(group4(runs.ws.get("out.ps")));
       }

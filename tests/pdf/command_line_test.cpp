@@ -16,6 +16,7 @@
 #include "bytes.hpp"
 #include "dcx_builder.hpp"
 #include "files.hpp"
+#include "monops/io/text_writer.hpp"
 #include "pcx_builder.hpp"
 #include "pdf_images.hpp"
 #include "pdf_reader.hpp"
@@ -469,6 +470,26 @@ TEST(PdfCommandLine, NoTemporaryFile) {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(f.dir.path()))
     ++files;
   EXPECT_EQ(files, 1u) << "only the prolog";
+}
+
+TEST(PdfCommandLine, NoTemporaryFileForAPageWhoseDataFitInMemory) {
+  // A page of text from a pipe: its raw rows outgrow memory and are given up without a file,
+  // but its chosen data fit in memory: the same document as with a temporary file.
+  Folder f;
+  const std::string text = pcx_of(pdf_test::text_like(3200, 2800));
+  ASSERT_GT(std::uint64_t{400} * 2800, std::uint64_t{1} << 20) << "raw rows beyond memory";
+  RunOptions o;
+  o.args = {"--pdf", "--", "-"};
+  o.stdin_data = text;
+  o.env = {{"TMPDIR", f.dir.path()}};
+  const RunResult with_file = f.run(o);
+  ASSERT_EQ(with_file.status, 0) << with_file.err;
+  o.env = {{"TMPDIR", f.dir / "missing"}};
+  const RunResult r = f.run(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out == with_file.out) << "the documents differ";
+  EXPECT_EQ(read_back(r.out).pages.size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "bytes.hpp"
+#include "codec/ccitt_g4.hpp"
+#include "codec/flate.hpp"
 #include "codec/run_length.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/text_writer.hpp"
@@ -128,7 +130,18 @@ std::vector<std::uint8_t> decoded(const test::PdfDocument& doc, std::size_t page
   return rows.value_or(std::vector<std::uint8_t>{});
 }
 
-// The sizes of the other forms, by the codec's own run-length encoder and zlib itself.
+// The sizes of the other forms, by the codec's own Group 4 and run-length encoders and zlib
+// itself (at the level the writer uses).
+std::uint64_t group4_size(const Picture& p) {
+  io::StringSink sink;
+  codec::G4Encoder encoder(sink, p.width);
+  const std::size_t row_bytes = p.row_bytes();
+  for (std::size_t at = 0; at < p.rows.size(); at += row_bytes) {
+    encoder.row(std::span<const std::uint8_t>(p.rows).subspan(at, row_bytes));
+  }
+  EXPECT_TRUE(encoder.finish());
+  return sink.text.size();
+}
 std::uint64_t run_length_size(const Picture& p) {
   io::StringSink sink;
   codec::RunLengthEncoder encoder(sink);
@@ -140,7 +153,7 @@ std::uint64_t flate_size(const Picture& p) {
   std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(p.rows.size())));
   uLongf size = static_cast<uLongf>(out.size());
   EXPECT_EQ(compress2(out.data(), &size, p.rows.data(), static_cast<uLong>(p.rows.size()),
-                      Z_DEFAULT_COMPRESSION),
+                      codec::FlateEncoder::kLevel),
             Z_OK);
   return size;
 }
@@ -167,13 +180,11 @@ TEST_P(DataChoice, SmallestFormDecodesToTheRows) {
             c.filter ? std::optional<std::string>(c.filter) : std::nullopt);
   EXPECT_EQ(pdf_test::compare_pixels(p, decoded(doc, 0)), "");
 
-  // Never more than the raw bits; where Group 4 loses, the smallest of the other forms.
+  // The smallest form, never more than the raw bits.
   const std::uint64_t raw = p.rows.size();
   const std::uint64_t size = image->stream->size();
   EXPECT_LE(size, raw);
-  if (!c.filter || std::string(c.filter) != "/CCITTFaxDecode") {
-    EXPECT_EQ(size, std::min({raw, run_length_size(p), flate_size(p)}));
-  }
+  EXPECT_EQ(size, std::min({group4_size(p), raw, run_length_size(p), flate_size(p)}));
 
   // Read as a pipe gives it, the same document, byte for byte.
   const Written pipe = write_document({pdf_test::pcx_of(p)}, true);
@@ -184,7 +195,8 @@ TEST_P(DataChoice, SmallestFormDecodesToTheRows) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, DataChoice,
     testing::Values(ChoiceCase{pdf_test::white_page(1728, 300), "/CCITTFaxDecode"},
-                    ChoiceCase{pdf_test::text_like(613, 401), "/CCITTFaxDecode"},
+                    // Strokes in few places, the rest white: zlib's data are smaller
+                    ChoiceCase{pdf_test::text_like(613, 401), "/FlateDecode"},
                     ChoiceCase{pdf_test::noise(200, 100, 1), nullptr},
                     ChoiceCase{pdf_test::checkerboard(333, 97), "/FlateDecode"},
                     ChoiceCase{pdf_test::vertical_bars(64, 40), "/RunLengthDecode"}),
@@ -199,7 +211,7 @@ TEST(PdfPageData, SpilledToATemporaryFileAsKeptInMemory) {
     std::string want;
     Filter want_filter = Filter::kNone;
     for (const bool pipe : {false, true}) {
-      for (const std::size_t memory : {PageData::kMemory, std::size_t{0}}) {  // 0: all in the file
+      for (const std::size_t memory : {io::kSpillMemory, std::size_t{0}}) {  // 0: all in the file
         io::ByteSource input =
             pipe ? io::ByteSource(test::bytes_of(file), 13) : io::ByteSource(test::bytes_of(file));
         pcx::Image image;
@@ -244,7 +256,7 @@ TEST(PdfPageData, NoTemporaryFileToBeHad) {
 }
 
 TEST(PdfDocument, ImageDictionaryAndPage) {
-  const Picture p = pdf_test::text_like(613, 401);
+  const Picture p = pdf_test::white_page(613, 401);  // Group 4 data, the smallest
   const Written w = write_document({pdf_test::pcx_of(p)}, false);
   const test::PdfDocument doc = read_back(w.pdf);
   ASSERT_EQ(doc.pages.size(), 1u);

@@ -9,6 +9,10 @@
 
 namespace monops::io {
 
+// The bytes of coded image data that a writer keeps in memory (each form it measures, until it
+// has chosen) before a temporary file takes the rest: the one default of every writer.
+inline constexpr std::size_t kSpillMemory = 256 * 1024;
+
 // Where a TextWriter's bytes finally go.
 class Sink {
  public:

@@ -1,9 +1,8 @@
 #pragma once
 
 // A PDF document written page by page, in one pass: each page is one opened PCX image, its
-// rows decoded from the byte source and stored as one image XObject (Group 4 where that is
-// smallest, else run-length, zlib or the raw bits), drawn by one `cm` and `Do`. Objects go out
-// in order with their byte offsets counted for the cross-reference table; nothing is ever
+// rows decoded from the byte source and stored as one image XObject (the smallest of Group 4,
+// run-length, zlib and the raw bits), drawn by one `cm` and `Do`. Objects go out in order with their byte offsets counted for the cross-reference table; nothing is ever
 // sought back in the output, so it can be a pipe. Memory stays the same whatever the size of
 // the images; per page the writer keeps a few numbers (its objects' offsets).
 
@@ -94,8 +93,8 @@ struct PageSettings {
 
 // A page's image data read and chosen ahead of writing, on any thread: pages of a file that can
 // be read in several places at once (a DCX file's pages, each through a source of its own) are
-// read side by side and written in order. Holds the page's chosen data (its first megabyte in
-// memory, the rest in a temporary file) until it is written.
+// read side by side and written in order. Holds the page's chosen data (its first
+// io::kSpillMemory bytes in memory, the rest in a temporary file) until it is written.
 class PreparedPage {
  public:
   PreparedPage();
@@ -104,8 +103,7 @@ class PreparedPage {
   PreparedPage& operator=(const PreparedPage&) = delete;
 
   // Reads the rows of `image` from `input` (standing at its first row), as
-  // DocumentWriter::page() does: its statuses. Once. `input` must stay open until the page is
-  // written: where the raw bits are smallest, they are read from it again then.
+  // DocumentWriter::page() does: its statuses. Once; `input` is read no more after it.
   io::Status read(io::ByteSource& input, const pcx::Image& image,
                   const PageSettings& settings = {});
 
@@ -135,8 +133,9 @@ class DocumentWriter {
   // (io::StatusCode::kShortRow or kZeroLengthLine at the first row that fails, with its
   // number and the height). A failed page is still written, whole: the rows read before the
   // failure, and white below them, so that the document stays valid once end() is called.
-  // A page's data is measured before it is written, in a temporary file beyond its first
-  // megabyte: io::StatusCode::kTempFileFailed when none can be made, written or read back
+  // A page's data is measured before it is written, each form in a temporary file beyond its
+  // first io::kSpillMemory bytes: io::StatusCode::kTempFileFailed when no form could be kept
+  // (the files could not be made or written) or the chosen one cannot be read back
   // (the page is then left out, or its data written as zeros, and the document stays valid).
   io::Status page(io::ByteSource& input, const pcx::Image& image, const PageGeometry& geometry,
                   const PageSettings& settings = {});

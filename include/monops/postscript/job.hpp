@@ -30,7 +30,7 @@ struct JobSettings {
   // The pass that chooses compressed data codes a page each way at once and keeps each coding
   // until the choice: up to `spill_memory` bytes of it in memory, the rest in a temporary file
   // in `spill_directory` (empty: $TMPDIR, or /tmp), which has no name and goes with the page.
-  std::size_t spill_memory = 64 * 1024;
+  std::size_t spill_memory = io::kSpillMemory;
   std::string spill_directory{};
   // Each coding on a thread of its own while the rows are decoded; false: all on the caller's.
   bool coder_threads = true;

@@ -1,0 +1,41 @@
+#pragma once
+
+// One coding of an image's rows (a set bit white), into a sink: Group 4, run-length, zlib or
+// the raw bits. PostScript's and PDF's writers, and the candidates that choose between codings
+// (candidates.hpp), make their coders here.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "monops/io/text_writer.hpp"
+
+namespace monops::codec {
+
+enum class Coding : std::uint8_t { kGroup4, kRunLength, kFlate, kRaw };
+
+// A coding of rows into a sink it was made with.
+class RowCoder {
+ public:
+  virtual ~RowCoder() = default;
+  virtual void row(std::span<const std::uint8_t> bytes) = 0;
+  // After the last row: hands everything on. False when a write to the sink failed.
+  [[nodiscard]] virtual bool finish() = 0;
+  // How large the data are, as their writer will count them (it may write them in another
+  // form than the bytes the sink keeps): so far, and after finish() all of it.
+  virtual std::uint64_t size() const = 0;
+};
+
+// Rows `width` pixels wide coded by `coding` into `out`; its size() is the bytes handed to
+// `out`.
+std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width);
+
+// The most bytes a run-length coder (made here) can still hand on, those it holds included,
+// when `bytes` bytes of rows are still to come.
+std::uint64_t max_run_length_to_come(std::uint64_t bytes);
+
+// The bytes a run-length coder may hold before it hands them on (its buffer, its literal
+// block and its pending run), counted generously.
+inline constexpr std::uint64_t kRunLengthHeld = 2 * 4096 + 2 * 128 + 8;
+
+}  // namespace monops::codec
