@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bytes.hpp"
+#include "libtiff_g4.hpp"
 #include "codec/ccitt_g4.hpp"
 #include "codec/flate.hpp"
 #include "codec/run_length.hpp"
@@ -201,6 +204,62 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{pdf_test::checkerboard(333, 97), "/FlateDecode"},
                     ChoiceCase{pdf_test::vertical_bars(64, 40), "/RunLengthDecode"}),
     [](const auto& param) { return param.param.picture.name; });
+
+// A page of bands, as text and pictures come: lines of strokes, halftone (a quarter of the
+// pixels black, at random), and blank rows.
+Picture mixed_page(std::uint16_t width, std::uint16_t height) {
+  const Picture text = pdf_test::text_like(width, height);
+  Picture p = pdf_test::white_page(width, height);
+  p.name = "mixed";
+  std::mt19937 random(27);
+  const std::size_t row_bytes = p.row_bytes();
+  for (std::size_t y = 0; y < height; ++y) {
+    const auto row = p.rows.begin() + static_cast<std::ptrdiff_t>(y * row_bytes);
+    switch (y / 250 % 3) {
+      case 0:
+        std::copy_n(text.rows.begin() + static_cast<std::ptrdiff_t>(y * row_bytes), row_bytes, row);
+        break;
+      case 1:
+        for (std::size_t x = 0; x < row_bytes; ++x) {
+          row[static_cast<std::ptrdiff_t>(x)] = static_cast<std::uint8_t>(random() | random());
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return p;
+}
+
+TEST(PdfPageData, MixedPageAsSmallAsTheBestOfGroup4AndZlib) {
+  // Group 4 grows with every change of colour, zlib with the halftone's entropy: the data
+  // chosen are no larger than the smaller of libtiff's Group 4 and zlib's default level, but
+  // for a twentieth and a little.
+  const Picture p = mixed_page(2550, 3300);
+  std::vector<std::uint8_t> black_is_1(p.rows.size());
+  std::transform(p.rows.begin(), p.rows.end(), black_is_1.begin(),
+                 [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+  std::string error;
+  const auto g4 = test::encode_g4_libtiff(black_is_1, p.width, p.height, error);
+  ASSERT_TRUE(g4) << error;
+  std::vector<std::uint8_t> zlib_out(compressBound(static_cast<uLong>(p.rows.size())));
+  uLongf zlib_size = static_cast<uLongf>(zlib_out.size());
+  ASSERT_EQ(compress2(zlib_out.data(), &zlib_size, p.rows.data(),
+                      static_cast<uLong>(p.rows.size()), Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  const std::string file = pdf_test::pcx_of(p);
+  io::ByteSource input(test::bytes_of(file));
+  pcx::Image image;
+  ASSERT_TRUE(pcx::open_image(input, image).ok());
+  PageData data;
+  ASSERT_TRUE(data.read(input, image, false).ok());
+  const std::uint64_t best = std::min<std::uint64_t>(g4->size(), zlib_size);
+  EXPECT_LE(data.size(), best * 105 / 100 + 2048)
+      << "Group 4 " << g4->size() << ", zlib " << zlib_size << ", chosen " << data.size();
+  io::StringSink sink;
+  EXPECT_TRUE(data.write(sink));
+  EXPECT_EQ(sink.text.size(), data.size());
+}
 
 TEST(PdfPageData, SpilledToATemporaryFileAsKeptInMemory) {
   // Every form, kept in memory and spilled beyond its first bytes, read from a file and from a
