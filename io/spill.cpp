@@ -48,7 +48,7 @@ bool Spill::write(std::span<const char> bytes) {
     return false;
   }
   // Into memory while the budget lasts, a block at a time.
-  while (!bytes.empty() && size_ < memory_) {
+  while (!bytes.empty() && !in_file_ && size_ < memory_) {
     const std::size_t at = static_cast<std::size_t>(size_ % kBlockSize);
     if (at == 0) blocks_.emplace_back(new char[kBlockSize]);
     const std::size_t n = std::min(bytes.size(), kBlockSize - at);
@@ -73,6 +73,18 @@ bool Spill::open_file() {
 bool Spill::write_file(std::span<const char> bytes) {
   if (!open_file()) return false;
   if (!staged_) staged_.reset(new char[kBlockSize]);
+  // The bytes kept in memory go first, and memory is let go.
+  if (!in_file_) {
+    in_file_ = true;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    blocks.swap(blocks_);
+    std::uint64_t left = size_;
+    for (const std::unique_ptr<char[]>& block : blocks) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
+      if (!write_file({block.get(), n})) return false;
+      left -= n;
+    }
+  }
   while (!bytes.empty()) {
     const std::size_t n = std::min(bytes.size(), kBlockSize - staged_used_);
     std::memcpy(staged_.get() + staged_used_, bytes.data(), n);
@@ -99,7 +111,7 @@ bool Spill::flush_file() {
 bool Spill::copy_to(Sink& out) {
   if (state_ != State::kKeeping) return false;
   std::uint64_t left = size_;
-  for (const std::unique_ptr<char[]>& block : blocks_) {
+  for (const std::unique_ptr<char[]>& block : blocks_) {  // none once the file has them
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
     if (!out.write({block.get(), n})) return false;
     left -= n;

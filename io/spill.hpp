@@ -12,8 +12,9 @@
 namespace monops::io {
 
 // Keeps the bytes written to it so that they can be copied out later, whatever their number:
-// the first ones in memory, in blocks, up to a budget; the rest in a temporary file that has
-// no name (made in $TMPDIR, or /tmp when it is unset or empty, and unlinked at once, so that
+// in memory, in blocks, up to a budget; past it, all of them in a temporary file (the blocks
+// move into it and memory is let go, so that spills that grow past their budget hold only a
+// staging block each), a file that has no name (made in $TMPDIR, or /tmp when it is unset or empty, and unlinked at once, so that
 // nothing is left behind whatever becomes of the program). It gives up once more bytes came
 // than a bound (abandoned: whoever writes them no longer needs them) or when the file cannot
 // be made or written (failed); either way it lets go of what it held, and every later write
@@ -44,8 +45,8 @@ class Spill final : public Sink {
   bool keeping() const { return state_ == State::kKeeping; }
   // The bytes written so far (while keeping, all of them are kept).
   std::uint64_t size() const { return size_; }
-  // Whether any byte went to the file.
-  bool spilled() const { return fd_ >= 0 && size_ > memory_; }
+  // Whether the bytes went to the file.
+  bool spilled() const { return in_file_; }
   // The error number of the failure (kFailed), 0 for none.
   int error() const { return error_; }
 
@@ -64,8 +65,9 @@ class Spill final : public Sink {
   std::string directory_;
   State state_ = State::kKeeping;
   std::uint64_t size_ = 0;
-  std::vector<std::unique_ptr<char[]>> blocks_;  // the bytes kept in memory
+  std::vector<std::unique_ptr<char[]>> blocks_;  // the bytes kept in memory, until the file
   int fd_ = -1;
+  bool in_file_ = false;  // the bytes went to the file (memory let go)
   std::unique_ptr<char[]> staged_;  // bytes on their way to the file, a block at a time
   std::size_t staged_used_ = 0;
   int error_ = 0;
