@@ -7,7 +7,8 @@
 namespace monops::codec {
 
 Candidates::Candidates(std::size_t row_bytes, std::uint64_t height, Settings settings)
-    : row_bytes_(row_bytes), height_(height), settings_(std::move(settings)) {
+    : row_bytes_(row_bytes), height_(height), settings_(std::move(settings)),
+      file_(settings_.directory) {
   assert(row_bytes >= 1 && "rows of at least a byte");
 }
 
@@ -18,9 +19,9 @@ Candidates::~Candidates() {
 void Candidates::add(const MakeCoder& make, std::uint64_t bound, MostToCome most) {
   assert(!started_ && "candidates come before the rows");
   auto candidate = std::make_unique<Candidate>();
-  candidate->spill =
-      std::make_unique<io::Spill>(UINT64_MAX, settings_.memory, settings_.directory);
-  candidate->coder = make(*candidate->spill);
+  candidate->spill = std::make_unique<io::Spill>(UINT64_MAX, settings_.memory, file_);
+  candidate->keeper = std::make_unique<Keeper>(*candidate->spill);
+  candidate->coder = make(*candidate->keeper);
   candidate->most = std::move(most);
   candidate->bound = bound;
   candidates_.push_back(std::move(candidate));
@@ -70,18 +71,19 @@ void Candidates::code(std::size_t i, std::span<const std::uint8_t> rows) {
   c.rows.store(c.rows.load(std::memory_order_relaxed) + rows.size() / row_bytes_);
   if (lost(i)) {
     c.spill->abandon();
+    c.given_up.store(true);
     c.out.store(true);
   }
 }
 
 bool Candidates::lost(std::size_t i) const {
   const Candidate& c = *candidates_[i];
-  if (!c.spill->keeping()) return true;
   const std::uint64_t size = c.coder->size();
   if (size > c.bound) return true;
   for (std::size_t j = 0; j < candidates_.size(); ++j) {
     const Candidate& other = *candidates_[j];
-    if (j == i || !other.most || other.out.load()) continue;
+    // One whose spill failed cannot be written, so it beats nobody.
+    if (j == i || !other.most || other.out.load() || !other.spill->keeping()) continue;
     const std::uint64_t rows = other.rows.load();
     const std::uint64_t most = other.size.load() + other.most(height_ - std::min(rows, height_));
     // Strictly larger: a tie leaves both in the running, for the writer to settle.
@@ -108,7 +110,10 @@ void Candidates::finish(std::size_t i) {
   Candidate& c = *candidates_[i];
   const bool written = c.coder->finish();
   c.size.store(c.coder->size());
-  if (!written || c.coder->size() > c.bound) c.spill->abandon();
+  if (!written || c.coder->size() > c.bound) {
+    c.spill->abandon();
+    c.given_up.store(true);
+  }
 }
 
 void Candidates::finish() {

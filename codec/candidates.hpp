@@ -3,6 +3,8 @@
 // Several codings of one image's rows made in one pass, so that a writer can choose the
 // smallest once their exact sizes are known, without coding any row twice: each candidate's
 // coder writes into a spill of its own (io/spill.hpp), which it is copied out of afterwards.
+// A candidate whose spill fails is still coded to its end, its bytes let go, so that its exact
+// size still tells whether it would have been the smallest.
 // With threads, each coder runs on a thread of its own, fed through a ring of rows
 // (io/row_ring.hpp), while the caller's thread makes the next rows.
 
@@ -46,8 +48,8 @@ class Candidates {
   Candidates& operator=(const Candidates&) = delete;
 
   // A candidate whose data (as its coder counts them) are given up once larger than `bound`,
-  // or once larger than another candidate (one with a `most`) can end up. Before the first
-  // row.
+  // or once larger than another candidate (one with a `most`, whose spill still keeps) can end
+  // up. Before the first row.
   void add(const MakeCoder& make, std::uint64_t bound, MostToCome most = {});
 
   // The next row (row_bytes), for every candidate still in the running.
@@ -64,23 +66,43 @@ class Candidates {
   io::Spill& spill(std::size_t i) { return *candidates_[i]->spill; }
   // Lets go of a candidate's data.
   void release(std::size_t i) { candidates_[i]->spill->abandon(); }
-  // The size of a candidate's data, as its coder counts them, once finished.
+  // The size of a candidate's data, as its coder counts them, once finished: their whole size
+  // even where the spill failed, unless the candidate was given up.
   std::uint64_t data_size(std::size_t i) const { return candidates_[i]->size.load(); }
+  // Whether a candidate was given up (past its bound, beaten, or its coder failed) rather than
+  // coded to its end.
+  bool given_up(std::size_t i) const { return candidates_[i]->given_up.load(); }
 
  private:
+  // Hands a coder's bytes to its spill while the spill keeps them; never fails, so that the
+  // coder goes on and its size is known whatever became of the spill.
+  class Keeper final : public io::Sink {
+   public:
+    explicit Keeper(io::Spill& spill) : spill_(spill) {}
+    bool write(std::span<const char> bytes) override {
+      if (spill_.keeping()) static_cast<void>(spill_.write(bytes));
+      return true;
+    }
+
+   private:
+    io::Spill& spill_;
+  };
+
   struct Candidate {
     std::unique_ptr<io::Spill> spill;
+    std::unique_ptr<Keeper> keeper;
     std::unique_ptr<RowCoder> coder;
     MostToCome most;
     std::uint64_t bound = 0;
     std::atomic<std::uint64_t> size{0};  // the coder's size, as its thread last saw it
     std::atomic<std::uint64_t> rows{0};
-    std::atomic<bool> out{false};        // given up, or its spill failed
+    std::atomic<bool> out{false};        // coded no more: given up, or (at the end) not kept
+    std::atomic<bool> given_up{false};
   };
 
   void start();
   void code(std::size_t i, std::span<const std::uint8_t> rows);
-  // Whether candidate i is past its bound, has been beaten, or its spill has let go.
+  // Whether candidate i is past its bound or has been beaten.
   bool lost(std::size_t i) const;
   void run(std::size_t i);
   // Finishes candidate i's coder, and gives it up if its data went past its bound.
@@ -90,6 +112,7 @@ class Candidates {
   std::size_t row_bytes_;
   std::uint64_t height_;
   Settings settings_;
+  io::SpillFile file_;  // the spills' one temporary file, made when the first needs it
   std::vector<std::unique_ptr<Candidate>> candidates_;
   std::optional<io::RowRing> ring_;
   std::vector<std::jthread> threads_;

@@ -35,9 +35,67 @@ int nameless_file(const std::string& directory) {
 
 }  // namespace
 
+SpillFile::SpillFile(std::string directory) : directory_(std::move(directory)) {}
+
+SpillFile::~SpillFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int SpillFile::open() {
+  const std::lock_guard lock(mutex_);
+  if (fd_ >= 0) return 0;
+  fd_ = nameless_file(temporary_directory(directory_));
+  return fd_ >= 0 ? 0 : errno;
+}
+
+std::uint64_t SpillFile::take_block() {
+  const std::lock_guard lock(mutex_);
+  if (!free_.empty()) {
+    const std::uint64_t block = free_.back();
+    free_.pop_back();
+    return block;
+  }
+  const std::uint64_t block = end_;
+  end_ += kBlockSize;
+  return block;
+}
+
+void SpillFile::give_back(std::uint64_t block) {
+  const std::lock_guard lock(mutex_);
+  free_.push_back(block);
+}
+
+int SpillFile::write(std::uint64_t at, std::span<const char> bytes) {
+  // The descriptor never changes once made, and pwrite keeps no offset of its own: no lock.
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    // A write that takes nothing is a full disk that did not say so.
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
+int SpillFile::read(std::uint64_t at, std::span<char> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;  // the file is shorter than was written
+    bytes = bytes.subspan(static_cast<std::size_t>(n));
+    at += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
 Spill::Spill(std::uint64_t bound, std::size_t memory, std::string directory)
     : bound_(bound), memory_((memory + kBlockSize - 1) / kBlockSize * kBlockSize),
-      directory_(std::move(directory)) {}
+      own_file_(std::make_unique<SpillFile>(std::move(directory))), file_(*own_file_) {}
+
+Spill::Spill(std::uint64_t bound, std::size_t memory, SpillFile& file)
+    : bound_(bound), memory_((memory + kBlockSize - 1) / kBlockSize * kBlockSize),
+      file_(file) {}
 
 Spill::~Spill() { release(); }
 
@@ -64,9 +122,7 @@ bool Spill::write(std::span<const char> bytes) {
 
 bool Spill::open_file() {
   if (state_ != State::kKeeping) return false;
-  if (fd_ >= 0) return true;
-  fd_ = nameless_file(temporary_directory(directory_));
-  if (fd_ < 0) return fail(errno);
+  if (const int error = file_.open(); error != 0) return fail(error);
   return true;
 }
 
@@ -96,13 +152,10 @@ bool Spill::write_file(std::span<const char> bytes) {
 }
 
 bool Spill::flush_file() {
-  std::size_t done = 0;
-  while (done < staged_used_) {
-    const ssize_t n = ::write(fd_, staged_.get() + done, staged_used_ - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A write that takes nothing is a full disk that did not say so.
-    if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
-    done += static_cast<std::size_t>(n);
+  const std::uint64_t block = file_.take_block();
+  file_blocks_.push_back(block);
+  if (const int error = file_.write(block, {staged_.get(), staged_used_}); error != 0) {
+    return fail(error);
   }
   staged_used_ = 0;
   return true;
@@ -117,18 +170,13 @@ bool Spill::copy_to(Sink& out) {
     left -= n;
   }
   if (left == 0) return true;
-  // The file's bytes, read back from its start into the staging block, then the bytes still
-  // staged.
-  const std::uint64_t in_file = left - staged_used_;
+  // The file's blocks, read back in turn, then the bytes still staged.
   std::unique_ptr<char[]> buffer(new char[kBlockSize]);
-  for (std::uint64_t at = 0; at < in_file;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(in_file - at, kBlockSize));
-    const ssize_t n = ::pread(fd_, buffer.get(), want, static_cast<off_t>(at));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO);  // the file is shorter than was written
-    if (!out.write({buffer.get(), static_cast<std::size_t>(n)})) return false;
-    at += static_cast<std::uint64_t>(n);
+  for (const std::uint64_t block : file_blocks_) {
+    if (const int error = file_.read(block, {buffer.get(), kBlockSize}); error != 0) {
+      return fail(error);
+    }
+    if (!out.write({buffer.get(), kBlockSize})) return false;
   }
   return staged_used_ == 0 || out.write({staged_.get(), staged_used_});
 }
@@ -149,8 +197,8 @@ void Spill::release() {
   std::vector<std::unique_ptr<char[]>>().swap(blocks_);
   staged_.reset();
   staged_used_ = 0;
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  for (const std::uint64_t block : file_blocks_) file_.give_back(block);
+  std::vector<std::uint64_t>().swap(file_blocks_);
 }
 
 }  // namespace monops::io

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,23 +12,56 @@
 
 namespace monops::io {
 
-// Keeps the bytes written to it so that they can be copied out later, whatever their number:
-// in memory, in blocks, up to a budget; past it, all of them in a temporary file (the blocks
-// move into it and memory is let go, so that spills that grow past their budget hold only a
-// staging block each), a file that has no name (made in $TMPDIR, or /tmp when it is unset or empty, and unlinked at once, so that
-// nothing is left behind whatever becomes of the program). It gives up once more bytes came
-// than a bound (abandoned: whoever writes them no longer needs them) or when the file cannot
-// be made or written (failed); either way it lets go of what it held, and every later write
-// returns false, so that an encoder writing into it stops writing.
-class Spill final : public Sink {
+// A temporary file that has no name (made in $TMPDIR, or /tmp when it is unset or empty, and
+// unlinked at once, so that nothing is left behind whatever becomes of the program), handed
+// out in blocks: spills that share it (the codings of one page) need one descriptor between
+// them. Safe to use from several threads.
+class SpillFile {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
+
+  // `directory`: where the file is made; empty for $TMPDIR or /tmp.
+  explicit SpillFile(std::string directory = {});
+  ~SpillFile();
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+
+  // Makes the file unless it is made: 0, or the error number of why it cannot be.
+  int open();
+  // The place of a block to write (one given back first); open() before.
+  std::uint64_t take_block();
+  void give_back(std::uint64_t block);
+  // 0, or the error number of a write or read that failed (a file shorter than was written
+  // reads as EIO, a write that takes nothing as ENOSPC).
+  int write(std::uint64_t at, std::span<const char> bytes);
+  int read(std::uint64_t at, std::span<char> bytes);
+
+ private:
+  std::string directory_;
+  std::mutex mutex_;
+  int fd_ = -1;
+  std::uint64_t end_ = 0;             // the blocks handed out so far end here
+  std::vector<std::uint64_t> free_;   // blocks given back
+};
+
+// Keeps the bytes written to it so that they can be copied out later, whatever their number:
+// in memory, in blocks, up to a budget; past it, all of them in blocks of a temporary file
+// (the blocks move into it and memory is let go, so that spills past their budget hold only a
+// staging block each). It gives up once more bytes came than a bound (abandoned: whoever
+// writes them no longer needs them) or when the file cannot be made or written (failed);
+// either way it lets go of what it held, and every later write returns false, so that an
+// encoder writing into it stops writing.
+class Spill final : public Sink {
+ public:
+  static constexpr std::size_t kBlockSize = SpillFile::kBlockSize;
 
   enum class State : std::uint8_t { kKeeping, kAbandoned, kFailed };
 
   // Keeps up to `bound` bytes, at most `memory` of them (rounded up to whole blocks) in
-  // memory. `directory`: where the file is made; empty for $TMPDIR or /tmp.
+  // memory, the rest in a file of its own in `directory` (empty for $TMPDIR or /tmp).
   Spill(std::uint64_t bound, std::size_t memory, std::string directory = {});
+  // The same in blocks of `file`, which outlives the spill.
+  Spill(std::uint64_t bound, std::size_t memory, SpillFile& file);
   ~Spill() override;
   Spill(const Spill&) = delete;
   Spill& operator=(const Spill&) = delete;
@@ -62,12 +96,13 @@ class Spill final : public Sink {
 
   std::uint64_t bound_;
   std::size_t memory_;
-  std::string directory_;
+  std::unique_ptr<SpillFile> own_file_;  // when no file is shared
+  SpillFile& file_;
   State state_ = State::kKeeping;
   std::uint64_t size_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;  // the bytes kept in memory, until the file
-  int fd_ = -1;
-  bool in_file_ = false;  // the bytes went to the file (memory let go)
+  bool in_file_ = false;                         // the bytes went to the file (memory let go)
+  std::vector<std::uint64_t> file_blocks_;       // where, a whole block each
   std::unique_ptr<char[]> staged_;  // bytes on their way to the file, a block at a time
   std::size_t staged_used_ = 0;
   int error_ = 0;

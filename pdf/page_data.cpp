@@ -88,12 +88,15 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
   }
   candidates->finish();
 
+  // The smallest, as the page would have it with every temporary file it wanted: where that
+  // one's spill failed, the data the page needs cannot be had, and a smaller second best would
+  // make other bytes than the run that had them.
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < candidates->size(); ++i) {
-    if (!candidates->spill(i).keeping()) continue;
+    if (candidates->given_up(i)) continue;
     if (!best || candidates->data_size(i) < candidates->data_size(*best)) best = i;
   }
-  if (!best) return {io::StatusCode::kTempFileFailed};
+  if (!best || !candidates->spill(*best).keeping()) return {io::StatusCode::kTempFileFailed};
   for (std::size_t i = 0; i < candidates->size(); ++i) {
     if (i != *best) candidates->release(i);
   }

@@ -8,8 +8,9 @@
 // The rows are read once and coded every way at once (codec::Candidates: each coding on a
 // thread of its own where one can be had), each into a spill of its own (memory, then a
 // temporary file); a coding is given up as soon as it is larger than another can still
-// become, or when its spill cannot be kept, and the page fails only when every coding was
-// given up.
+// become. A coding whose spill cannot be kept is still measured to its end: the page fails
+// only when the smallest is one of those, so that a page gets the same bytes whether or not
+// a temporary file could be had for a coding that loses.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +34,8 @@ class PageData {
   // Reads every row of `image` from `input` (standing at its first row; the palette's reading,
   // turned over by `invert`) and chooses the data. A row that fails ends the rows read: the
   // rest of the page is white, and the status is the row's (pcx::read_rows). kTempFileFailed
-  // when no coding could be kept (their spills could not be made or written): no data is then
-  // chosen.
+  // when the smallest coding could not be kept (its spill could not be made or written): no
+  // data is then chosen.
   io::Status read(io::ByteSource& input, const pcx::Image& image, bool invert);
 
   Filter filter() const { return filter_; }

@@ -109,6 +109,46 @@ TEST(Spill, MakesANamelessFileOnlyWhenMemoryIsFull) {
 
 // A directory that cannot take the file, or a file that cannot grow (a full disk): the spill
 // fails with the system's error, lets go, and says so to whoever writes into it.
+// The descriptors this process holds.
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+  return n;
+}
+
+TEST(Spill, SpillsShareOneFileAndItsBlocks) {
+  // Four spills past their memory, written in turns, one given up halfway (its blocks used
+  // again by the others): one descriptor between them, and each gives back what it was given.
+  test::TempDir dir;
+  const std::size_t before = open_descriptors();
+  SpillFile file(dir.path());
+  std::vector<std::string> bytes;
+  std::vector<std::unique_ptr<Spill>> spills;
+  for (unsigned i = 0; i < 4; ++i) {
+    bytes.push_back(noise(300000 + 70001 * i, 10 + i));
+    spills.push_back(std::make_unique<Spill>(bytes.back().size(), 64 * 1024, file));
+  }
+  for (std::size_t at = 0; at < bytes.back().size(); at += 7777) {
+    for (std::size_t i = 0; i < spills.size(); ++i) {
+      if (i == 1 && at >= 150000) spills[i]->abandon();
+      if (at >= bytes[i].size() || !spills[i]->keeping()) continue;
+      const std::size_t n = std::min<std::size_t>(7777, bytes[i].size() - at);
+      ASSERT_TRUE(spills[i]->write({bytes[i].data() + at, n}));
+    }
+  }
+  EXPECT_EQ(open_descriptors(), before + 1);
+  EXPECT_TRUE(empty_dir(dir.path())) << "no name in the directory";
+  for (std::size_t i = 0; i < spills.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i == 1) {
+      EXPECT_EQ(spills[i]->state(), Spill::State::kAbandoned);
+      continue;
+    }
+    EXPECT_TRUE(spills[i]->spilled());
+    EXPECT_TRUE(copied(*spills[i]) == bytes[i]);
+  }
+}
+
 TEST(Spill, FailsWhenTheFileCannotBeMadeOrWritten) {
   test::TempDir dir;
   const std::string bytes = noise(500000, 9);
