@@ -71,6 +71,9 @@ bool one_process_binds(const Workspace& ws) {
 }
 
 TEST(ResourceFaults, NoThreadToBeHadCodesOnTheCallersThread) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the leak checker needs a thread of its own at exit";
+#endif
   Workspace ws;
   if (!one_process_binds(ws)) GTEST_SKIP() << "a limit of one process does not bind here";
   ws.put("mixed.pcx", mixed_page(1700, 1300));
