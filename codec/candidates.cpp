@@ -62,9 +62,7 @@ void Candidates::row(std::span<const std::uint8_t> bytes) {
 
 void Candidates::code(std::size_t i, std::span<const std::uint8_t> rows) {
   Candidate& c = *candidates_[i];
-  for (std::size_t at = 0; at < rows.size(); at += row_bytes_) {
-    c.coder->row(rows.subspan(at, row_bytes_));
-  }
+  c.coder->rows(rows, row_bytes_);
   // The size before the row count, so that whoever reads the count and then the size sees
   // at least the size those rows made (lost() relies on it).
   c.size.store(c.coder->size());

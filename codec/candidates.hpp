@@ -31,7 +31,7 @@ class Candidates {
     std::size_t memory = io::kSpillMemory;  // each spill's bytes kept in memory
     std::string directory;            // where spills go beyond that (empty: $TMPDIR or /tmp)
     bool threads = true;              // each coder on a thread of its own
-    std::size_t ring_bytes = 128 * 1024;
+    std::size_t ring_bytes = 256 * 1024;
   };
 
   // Makes a candidate's coder, writing into the sink given.

@@ -48,6 +48,7 @@ class ByteCoder final : public RowCoder {
   void row(std::span<const std::uint8_t> bytes) override {
     static_cast<void>(encoder_.write(as_chars(bytes)));  // a failure shows at finish()
   }
+  void rows(std::span<const std::uint8_t> bytes, std::size_t) override { row(bytes); }
   bool finish() override { return encoder_.finish(); }
   std::uint64_t size() const override { return counted_.count; }
 
@@ -63,6 +64,7 @@ class RawCoder final : public RowCoder {
     written_ = out_.write(as_chars(bytes)) && written_;
     size_ += bytes.size();
   }
+  void rows(std::span<const std::uint8_t> bytes, std::size_t) override { row(bytes); }
   bool finish() override { return written_; }
   std::uint64_t size() const override { return size_; }
 

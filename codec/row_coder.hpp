@@ -4,6 +4,7 @@
 // the raw bits. PostScript's and PDF's writers, and the candidates that choose between codings
 // (candidates.hpp), make their coders here.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,11 @@ class RowCoder {
  public:
   virtual ~RowCoder() = default;
   virtual void row(std::span<const std::uint8_t> bytes) = 0;
+  // Several rows of `row_bytes` bytes each, back to back: row() for each, unless the coding
+  // takes them as one run of bytes.
+  virtual void rows(std::span<const std::uint8_t> bytes, std::size_t row_bytes) {
+    for (std::size_t at = 0; at < bytes.size(); at += row_bytes) row(bytes.subspan(at, row_bytes));
+  }
   // After the last row: hands everything on. False when a write to the sink failed.
   [[nodiscard]] virtual bool finish() = 0;
   // How large the data are, as their writer will count them (it may write them in another
