@@ -67,6 +67,7 @@ void Candidates::code(std::size_t i, std::span<const std::uint8_t> rows) {
   // at least the size those rows made (lost() relies on it).
   c.size.store(c.coder->size());
   c.rows.store(c.rows.load(std::memory_order_relaxed) + rows.size() / row_bytes_);
+  if (!c.spill->keeping()) c.failed.store(true);
   if (lost(i)) {
     c.spill->abandon();
     c.given_up.store(true);
@@ -81,7 +82,7 @@ bool Candidates::lost(std::size_t i) const {
   for (std::size_t j = 0; j < candidates_.size(); ++j) {
     const Candidate& other = *candidates_[j];
     // One whose spill failed cannot be written, so it beats nobody.
-    if (j == i || !other.most || other.out.load() || !other.spill->keeping()) continue;
+    if (j == i || !other.most || other.out.load() || other.failed.load()) continue;
     const std::uint64_t rows = other.rows.load();
     const std::uint64_t most = other.size.load() + other.most(height_ - std::min(rows, height_));
     // Strictly larger: a tie leaves both in the running, for the writer to settle.

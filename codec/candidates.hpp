@@ -98,6 +98,7 @@ class Candidates {
     std::atomic<std::uint64_t> rows{0};
     std::atomic<bool> out{false};        // coded no more: given up, or (at the end) not kept
     std::atomic<bool> given_up{false};
+    std::atomic<bool> failed{false};     // its spill failed (its coder goes on, to measure)
   };
 
   void start();
