@@ -1,6 +1,7 @@
 #include "io/spill.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,14 +106,21 @@ bool Spill::write(std::span<const char> bytes) {
     abandon();
     return false;
   }
-  // Into memory while the budget lasts, a block at a time.
-  while (!bytes.empty() && !in_file_ && size_ < memory_) {
-    const std::size_t at = static_cast<std::size_t>(size_ % kBlockSize);
-    if (at == 0) blocks_.emplace_back(new char[kBlockSize]);
-    const std::size_t n = std::min(bytes.size(), kBlockSize - at);
-    std::memcpy(blocks_.back().get() + at, bytes.data(), n);
-    size_ += n;
-    bytes = bytes.subspan(n);
+  // Into memory while the budget lasts; its pages are mapped at the first byte, and count
+  // only once written. Where none can be mapped, the bytes go to the file.
+  if (!in_file_ && size_ < memory_ && !bytes.empty()) {
+    if (memory_pages_ == nullptr) {
+      void* pages = ::mmap(nullptr, memory_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                           -1, 0);
+      if (pages != MAP_FAILED) memory_pages_ = static_cast<char*>(pages);
+    }
+    if (memory_pages_ != nullptr) {
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), memory_ - size_));
+      std::memcpy(memory_pages_ + size_, bytes.data(), n);
+      size_ += n;
+      bytes = bytes.subspan(n);
+    }
   }
   if (bytes.empty()) return true;
   if (!write_file(bytes)) return false;
@@ -132,13 +140,10 @@ bool Spill::write_file(std::span<const char> bytes) {
   // The bytes kept in memory go first, and memory is let go.
   if (!in_file_) {
     in_file_ = true;
-    std::vector<std::unique_ptr<char[]>> blocks;
-    blocks.swap(blocks_);
-    std::uint64_t left = size_;
-    for (const std::unique_ptr<char[]>& block : blocks) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
-      if (!write_file({block.get(), n})) return false;
-      left -= n;
+    if (memory_pages_ != nullptr) {
+      const bool moved = write_file({memory_pages_, static_cast<std::size_t>(size_)});
+      unmap();
+      if (!moved) return false;
     }
   }
   while (!bytes.empty()) {
@@ -163,13 +168,9 @@ bool Spill::flush_file() {
 
 bool Spill::copy_to(Sink& out) {
   if (state_ != State::kKeeping) return false;
-  std::uint64_t left = size_;
-  for (const std::unique_ptr<char[]>& block : blocks_) {  // none once the file has them
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSize));
-    if (!out.write({block.get(), n})) return false;
-    left -= n;
+  if (!in_file_) {
+    return size_ == 0 || out.write({memory_pages_, static_cast<std::size_t>(size_)});
   }
-  if (left == 0) return true;
   // The file's blocks, read back in turn, then the bytes still staged.
   std::unique_ptr<char[]> buffer(new char[kBlockSize]);
   for (const std::uint64_t block : file_blocks_) {
@@ -193,8 +194,13 @@ bool Spill::fail(int error) {
   return false;
 }
 
+void Spill::unmap() {
+  if (memory_pages_ != nullptr) ::munmap(memory_pages_, memory_);
+  memory_pages_ = nullptr;
+}
+
 void Spill::release() {
-  std::vector<std::unique_ptr<char[]>>().swap(blocks_);
+  unmap();
   staged_.reset();
   staged_used_ = 0;
   for (const std::uint64_t block : file_blocks_) file_.give_back(block);

@@ -45,9 +45,10 @@ class SpillFile {
 };
 
 // Keeps the bytes written to it so that they can be copied out later, whatever their number:
-// in memory, in blocks, up to a budget; past it, all of them in blocks of a temporary file
-// (the blocks move into it and memory is let go, so that spills past their budget hold only a
-// staging block each). It gives up once more bytes came than a bound (abandoned: whoever
+// in memory up to a budget (pages mapped for the spill alone, so that memory let go goes back
+// to the system whichever thread wrote it); past it, all of them in blocks of a temporary file
+// (the bytes move into it and their memory is let go, so that spills past their budget hold
+// only a staging block each). It gives up once more bytes came than a bound (abandoned: whoever
 // writes them no longer needs them) or when the file cannot be made or written (failed);
 // either way it lets go of what it held, and every later write returns false, so that an
 // encoder writing into it stops writing.
@@ -58,7 +59,7 @@ class Spill final : public Sink {
   enum class State : std::uint8_t { kKeeping, kAbandoned, kFailed };
 
   // Keeps up to `bound` bytes, at most `memory` of them (rounded up to whole blocks) in
-  // memory, the rest in a file of its own in `directory` (empty for $TMPDIR or /tmp).
+  // memory (none where no memory can be mapped), the rest in a file of its own in `directory` (empty for $TMPDIR or /tmp).
   Spill(std::uint64_t bound, std::size_t memory, std::string directory = {});
   // The same in blocks of `file`, which outlives the spill.
   Spill(std::uint64_t bound, std::size_t memory, SpillFile& file);
@@ -93,6 +94,7 @@ class Spill final : public Sink {
   bool write_file(std::span<const char> bytes);
   bool flush_file();
   void release();
+  void unmap();
 
   std::uint64_t bound_;
   std::size_t memory_;
@@ -100,8 +102,8 @@ class Spill final : public Sink {
   SpillFile& file_;
   State state_ = State::kKeeping;
   std::uint64_t size_ = 0;
-  std::vector<std::unique_ptr<char[]>> blocks_;  // the bytes kept in memory, until the file
-  bool in_file_ = false;                         // the bytes went to the file (memory let go)
+  char* memory_pages_ = nullptr;  // the bytes kept in memory (memory_ bytes mapped), until the file
+  bool in_file_ = false;          // the bytes went to the file (memory let go)
   std::vector<std::uint64_t> file_blocks_;       // where, a whole block each
   std::unique_ptr<char[]> staged_;  // bytes on their way to the file, a block at a time
   std::size_t staged_used_ = 0;
