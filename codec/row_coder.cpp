@@ -10,20 +10,6 @@ namespace monops::codec {
 
 namespace {
 
-// Counts the bytes that pass on to `out`.
-class CountingSink final : public io::Sink {
- public:
-  explicit CountingSink(io::Sink& out) : out_(out) {}
-  bool write(std::span<const char> bytes) override {
-    count += bytes.size();
-    return out_.write(bytes);
-  }
-  std::uint64_t count = 0;
-
- private:
-  io::Sink& out_;
-};
-
 std::span<const char> as_chars(std::span<const std::uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -36,7 +22,7 @@ class Group4Coder final : public RowCoder {
   std::uint64_t size() const override { return counted_.count; }
 
  private:
-  CountingSink counted_;
+  ByteCountingSink counted_;
   G4Encoder encoder_;
 };
 
@@ -53,7 +39,7 @@ class ByteCoder final : public RowCoder {
   std::uint64_t size() const override { return counted_.count; }
 
  private:
-  CountingSink counted_;
+  ByteCountingSink counted_;
   Encoder encoder_;
 };
 

@@ -32,6 +32,20 @@ class RowCoder {
   virtual std::uint64_t size() const = 0;
 };
 
+// Counts the bytes that pass on to `out`.
+class ByteCountingSink final : public io::Sink {
+ public:
+  explicit ByteCountingSink(io::Sink& out) : out_(out) {}
+  bool write(std::span<const char> bytes) override {
+    count += bytes.size();
+    return out_.write(bytes);
+  }
+  std::uint64_t count = 0;
+
+ private:
+  io::Sink& out_;
+};
+
 // Rows `width` pixels wide coded by `coding` into `out`; its size() is the bytes handed to
 // `out`.
 std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width);

@@ -24,20 +24,6 @@ constexpr Form kForms[] = {
     {codec::Coding::kFlate, Filter::kFlate},
 };
 
-// Counts what passes on to `out`.
-class ByteCountingSink final : public io::Sink {
- public:
-  explicit ByteCountingSink(io::Sink& out) : out_(out) {}
-  bool write(std::span<const char> bytes) override {
-    count += bytes.size();
-    return out_.write(bytes);
-  }
-  std::uint64_t count = 0;
-
- private:
-  io::Sink& out_;
-};
-
 }  // namespace
 
 PageData::PageData(std::size_t memory, bool threads) : memory_(memory), threads_(threads) {}
@@ -108,7 +94,7 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
 }
 
 bool PageData::write(io::Sink& out) {
-  ByteCountingSink counted(out);
+  codec::ByteCountingSink counted(out);
   bool ok = true;
   if (candidates_) ok = candidates_->spill(chosen_).copy_to(counted);
   if (counted.count < size_) {

@@ -140,7 +140,7 @@ TEST(OutputDir, RefusedBeforeAnyWork) {
 // temporary file stays, the others are converted.
 TEST(OutputDir, FullDiskLeavesNoTemporaryFile) {
   Inputs ws;
-  ws.put("in/big.pcx", noise_pcx(2000, 2000, 1));  // about 500 KB of data, kept in memory
+  ws.put("in/big.pcx", noise_pcx(1000, 1000, 1));  // about 125 KB of data, kept in memory
   RunOptions o;
   o.args = {"--pdf", "--output-dir=out", "in/one.pcx", "in/big.pcx", "in/three.pcx"};
   o.max_file_size = 64 * 1024;
