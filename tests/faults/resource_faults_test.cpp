@@ -73,6 +73,10 @@ bool one_process_binds(const Workspace& ws) {
 TEST(ResourceFaults, NoThreadToBeHadCodesOnTheCallersThread) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the leak checker needs a thread of its own at exit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the leak checker needs a thread of its own at exit";
+#endif
 #endif
   Workspace ws;
   if (!one_process_binds(ws)) GTEST_SKIP() << "a limit of one process does not bind here";
