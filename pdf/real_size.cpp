@@ -6,16 +6,12 @@ namespace monops::pdf {
 
 namespace {
 
-// n / d rounded to the nearest integer, halves away from zero, for d > 0.
-std::int64_t round_div(std::int64_t n, std::int64_t d) {
-  return n >= 0 ? (2 * n + d) / (2 * d) : -((2 * -n + d) / (2 * d));
-}
-
 // A side of the drawing: extent x 72 x scale x overall / (dpi x 10000) points, negative when
-// it mirrors. For an image's extent (below 2^16), |extent x 72 x scale x overall| < 2^16 x 72 x
-// 2^30 < 2^53 and |dpi x 10000| < 2^15 x 10^4, so the quotient and the remainder times 10^6 fit
-// in 64 bits; the longer extents of page_side() draw about 3 points, which keeps their product
-// far smaller still.
+// it mirrors, its magnitude rounded down to the millionth: never longer than the exact side,
+// so that a renderer at the image's resolution gives it no device pixel more than it has. For
+// an image's extent (below 2^16), |extent x 72 x scale x overall| < 2^16 x 72 x 2^30 < 2^53
+// and |dpi x 10000| < 2^15 x 10^4, so the quotient and the remainder times 10^6 fit in 64 bits;
+// the longer extents of page_side() are bounded there.
 MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall, std::int32_t dpi) {
   assert(dpi != 0 && "a resolution");
   std::int64_t n = extent * 72 * scale * overall;
@@ -24,8 +20,9 @@ MicroPoints side(std::int64_t extent, std::int16_t scale, std::int16_t overall, 
     n = -n;
     d = -d;
   }
+  // Both divisions truncate toward zero: the magnitude rounded down either way.
   const std::int64_t whole = n / d;
-  return whole * kPoint + round_div(n % d * kPoint, d);
+  return whole * kPoint + n % d * kPoint / d;
 }
 
 // The page's side that holds `margin` and a drawing `drawn` points long of `extent` pixels: at

@@ -16,6 +16,7 @@
 #include "corpus.hpp"
 #include "dcx_builder.hpp"
 #include "files.hpp"
+#include "pcx_builder.hpp"
 #include "pdf_reader.hpp"
 #include "process.hpp"
 #include "tools.hpp"
@@ -33,6 +34,7 @@ const std::vector<Renderer>& renderers() {
       {"Ghostscript", MONOPS_GS},
       {"Poppler", MONOPS_PDFTOCAIRO},
       {"MuPDF", MONOPS_MUTOOL},
+      {"Splash", MONOPS_PDFTOPPM},
   };
   return all;
 }
@@ -51,6 +53,12 @@ std::optional<Bitmap> draw(const Renderer& renderer, const std::string& dir, con
                     {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pbmraw",
                      "-r" + std::to_string(dx) + "x" + std::to_string(dy), "-dFirstPage=" + n,
                      "-dLastPage=" + n, "-sOutputFile=%stdout%", pdf},
+                    dir);
+  } else if (name == "Splash") {
+    // Poppler's own renderer, one bit a pixel: what most of Poppler's viewers show.
+    r = run_program(renderer.program,
+                    {"-mono", "-singlefile", "-f", n, "-l", n, "-rx", std::to_string(dx), "-ry",
+                     std::to_string(dy), pdf},
                     dir);
   } else if (name == "Poppler") {
     const std::string pipeline =
@@ -103,7 +111,8 @@ void expect_drawn(const std::string& dir, const std::string& pdf, std::size_t pa
   const test::PdfDocument doc = read_document(dir + "/" + pdf);
   ASSERT_LT(page, doc.pages.size());
   for (const Renderer& renderer : renderers()) {
-    if (!have(renderer.program)) continue;
+    // Splash thresholds some pictures its own way (see ExactlyItsPixels...).
+    if (!have(renderer.program) || std::string(renderer.name) == "Splash") continue;
     if (std::string(renderer.name) == "MuPDF" && dx != dy) continue;  // one resolution only
     std::string error;
     const auto drawn = draw(renderer, dir, pdf, static_cast<int>(page + 1), dx, dy, error);
@@ -305,6 +314,80 @@ TEST(PdfRender, PdfaDocumentsDrawnAsTheirTruth) {
     // Each page at the dpi its file states (300 and 72).
     expect_drawn(dir.path(), "two.pdf", 0, 300, 300, invert ? inverted(*text) : *text, 0);
     expect_drawn(dir.path(), "two.pdf", 1, 72, 72, invert ? inverted(*small) : *small, 0);
+  }
+}
+
+// A picture of `width` x `height` pixels whose every row and column differs from its
+// neighbours': a black frame on its edges (a renderer's extra or lost row or column shows
+// there), stripes of several periods within.
+Bitmap framed_pattern(int width, int height) {
+  Bitmap b(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+      b.at(x, y) = edge || (x * 7 + y * 13) % 11 < 3 || (x % 5 == 2 && y % 3 == 0) ? 1 : 0;
+    }
+  }
+  return b;
+}
+
+// `picture` as a PCX file at `hdpi` x `vdpi`, bit 1 white.
+std::string pcx_of(const Bitmap& picture, std::uint16_t hdpi, std::uint16_t vdpi) {
+  test::PcxFields f;
+  f.xmax = static_cast<std::uint16_t>(picture.width - 1);
+  f.ymax = static_cast<std::uint16_t>(picture.height - 1);
+  f.hdpi = hdpi, f.vdpi = vdpi;
+  f.bytes_per_line = static_cast<std::uint16_t>((picture.width + 15) / 16 * 2);
+  std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(picture.height),
+                                              std::vector<std::uint8_t>(f.bytes_per_line, 0xFF));
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (picture.at(x, y) != 0) {
+        rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 8)] &=
+            static_cast<std::uint8_t>(~(0x80u >> (x % 8)));
+      }
+    }
+  }
+  return test::pcx_file(f, test::encode_rows(rows));
+}
+
+TEST(PdfRender, ExactlyItsPixelsAtItsResolution) {
+  MONOPS_NEED_PDF_TOOLS();
+  // Sides that are no whole number of millionths of a point: each renderer, Poppler's own
+  // one-bit renderer among them, draws the page at the image's resolution on exactly its
+  // pixels, every one right (a side a hair longer than the image gives a row or a column more,
+  // and stretches the picture over it).
+  const struct {
+    int width, height, hdpi, vdpi;
+  } cases[] = {
+      {1728, 2200, 204, 196},  // a fine fax page
+      {1728, 1100, 204, 98},   // a standard one
+      {1728, 333, 204, 204},
+      {1001, 333, 203, 97},
+      {999, 77, 101, 101},
+      {13, 17, 203, 203},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                              " at " + std::to_string(c.hdpi) + " x " + std::to_string(c.vdpi);
+    SCOPED_TRACE(label);
+    const Bitmap truth = framed_pattern(c.width, c.height);
+    test::write_file(dir / "page.pcx", pcx_of(truth, static_cast<std::uint16_t>(c.hdpi),
+                                              static_cast<std::uint16_t>(c.vdpi)));
+    const test::RunResult r = test::run_monops({"--pdf", "-opage.pdf", "page.pcx"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qpdf_check(dir.path(), "page.pdf"), "");
+    for (const Renderer& renderer : renderers()) {
+      if (!have(renderer.program)) continue;
+      if (std::string(renderer.name) == "MuPDF" && c.hdpi != c.vdpi) continue;
+      std::string error;
+      const auto drawn = draw(renderer, dir.path(), "page.pdf", 1, c.hdpi, c.vdpi, error);
+      ASSERT_TRUE(drawn) << error;
+      EXPECT_EQ(drawn->width, c.width) << renderer.name;
+      EXPECT_EQ(drawn->height, c.height) << renderer.name;
+      EXPECT_EQ(compare_placed(*drawn, truth, 0, 0), "") << renderer.name;
+    }
   }
 }
 
