@@ -16,7 +16,7 @@
 #include "corpus.hpp"
 #include "dcx_builder.hpp"
 #include "files.hpp"
-#include "pcx_builder.hpp"
+#include "pdf_images.hpp"
 #include "pdf_reader.hpp"
 #include "process.hpp"
 #include "tools.hpp"
@@ -331,24 +331,21 @@ Bitmap framed_pattern(int width, int height) {
   return b;
 }
 
-// `picture` as a PCX file at `hdpi` x `vdpi`, bit 1 white.
-std::string pcx_of(const Bitmap& picture, std::uint16_t hdpi, std::uint16_t vdpi) {
-  test::PcxFields f;
-  f.xmax = static_cast<std::uint16_t>(picture.width - 1);
-  f.ymax = static_cast<std::uint16_t>(picture.height - 1);
-  f.hdpi = hdpi, f.vdpi = vdpi;
-  f.bytes_per_line = static_cast<std::uint16_t>((picture.width + 15) / 16 * 2);
-  std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(picture.height),
-                                              std::vector<std::uint8_t>(f.bytes_per_line, 0xFF));
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      if (picture.at(x, y) != 0) {
-        rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x / 8)] &=
+// `bitmap` as the PDF tests' picture, rows of bits, 1 white.
+pdf_test::Picture picture_of(const Bitmap& bitmap) {
+  pdf_test::Picture p;
+  p.width = static_cast<std::uint16_t>(bitmap.width);
+  p.height = static_cast<std::uint16_t>(bitmap.height);
+  p.rows.assign(p.row_bytes() * p.height, 0xFF);
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      if (bitmap.at(x, y) != 0) {
+        p.rows[static_cast<std::size_t>(y) * p.row_bytes() + static_cast<std::size_t>(x / 8)] &=
             static_cast<std::uint8_t>(~(0x80u >> (x % 8)));
       }
     }
   }
-  return test::pcx_file(f, test::encode_rows(rows));
+  return p;
 }
 
 TEST(PdfRender, ExactlyItsPixelsAtItsResolution) {
@@ -373,8 +370,9 @@ TEST(PdfRender, ExactlyItsPixelsAtItsResolution) {
                               " at " + std::to_string(c.hdpi) + " x " + std::to_string(c.vdpi);
     SCOPED_TRACE(label);
     const Bitmap truth = framed_pattern(c.width, c.height);
-    test::write_file(dir / "page.pcx", pcx_of(truth, static_cast<std::uint16_t>(c.hdpi),
-                                              static_cast<std::uint16_t>(c.vdpi)));
+    test::write_file(dir / "page.pcx",
+                     pdf_test::pcx_of(picture_of(truth), static_cast<std::uint16_t>(c.hdpi),
+                                      static_cast<std::uint16_t>(c.vdpi)));
     const test::RunResult r = test::run_monops({"--pdf", "-opage.pdf", "page.pcx"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(qpdf_check(dir.path(), "page.pdf"), "");
