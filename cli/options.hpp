@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "cli/page_options.hpp"
 
 namespace monops::cli {
 
@@ -21,6 +24,7 @@ struct OptionRecord {
   std::int16_t res = 300;       // printer resolution, dots per inch
   std::int16_t report = 0;      // 1 (-d): report mode, a description of the PCX header
                                 // instead of a job
+  PageChoice page;              // --page-size and its fitting: a PDF document's page
 
   bool operator==(const OptionRecord&) const = default;
 };
@@ -39,6 +43,7 @@ struct ScanResult {
     kNoInput,        // options, but no file name
     kHelp,           // "--help": the usage text, as a success
     kVersion,        // "--version"
+    kBadValue,       // an option's value cannot be taken: `problem` says why
   };
   Action action = Action::kRun;
   std::string_view input_name;                // the last file name
@@ -54,6 +59,7 @@ struct ScanResult {
   std::optional<std::string_view> keywords;
   bool pdfa = false;
   std::string_view unknown;                   // the argument that stopped the scan
+  std::string problem;                        // kBadValue: the message, without its line end
 };
 
 // Scans `args` (the arguments after the program's own name) into `options`, in order. An

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,91 @@ TEST(PdfRender, ExactlyItsPixelsAtItsResolution) {
       EXPECT_EQ(drawn->height, c.height) << renderer.name;
       EXPECT_EQ(compare_placed(*drawn, truth, 0, 0), "") << renderer.name;
     }
+  }
+}
+
+// Where page `page` of `doc` draws its image: the numbers of its `cm`, and the page's height.
+struct Placed {
+  double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  double height = 0;
+};
+std::optional<Placed> placed(const test::PdfDocument& doc, std::size_t page) {
+  const std::string& value = doc.page(page).value;
+  const auto contents = test::reference_to(test::dict_value(value, "Contents").value_or(""));
+  const auto box = test::dict_value(value, "MediaBox");
+  if (!contents || !box || !doc.objects.at(*contents).stream) return std::nullopt;
+  Placed p;
+  double x0 = 0, y0 = 0, x1 = 0;
+  if (std::sscanf(doc.objects.at(*contents).stream->c_str(), "%lf %lf %lf %lf %lf %lf cm", &p.a,
+                  &p.b, &p.c, &p.d, &p.e, &p.f) != 6 ||
+      std::sscanf(box->c_str(), "[%lf %lf %lf %lf]", &x0, &y0, &x1, &p.height) != 4) {
+    return std::nullopt;
+  }
+  return p;
+}
+
+// `drawn`, a page drawn at `dpi`, against `truth` drawn where `at` puts it: each device pixel
+// the colour of the image pixel under its centre, white off the image. Centres within a
+// hundredth of a pixel of an image pixel's edge may go either way and are passed over. Empty
+// when every other pixel is right.
+std::string compare_sampled(const Bitmap& drawn, const Bitmap& truth, const Placed& at, int dpi) {
+  const double det = at.a * at.d - at.b * at.c;
+  const double unit = 72.0 / dpi;
+  long wrong = 0;
+  std::string first;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const double px = (x + 0.5) * unit - at.e;
+      const double py = (drawn.height - (y + 0.5)) * unit - at.f;
+      const double column = (at.d * px - at.c * py) / det * truth.width;
+      const double row = (1 - (-at.b * px + at.a * py) / det) * truth.height;
+      const auto near_edge = [](double v) { return std::abs(v - std::round(v)) < 0.01; };
+      if (near_edge(column) || near_edge(row)) continue;
+      const bool inside = column > 0 && row > 0 && column < truth.width && row < truth.height;
+      const std::uint8_t want =
+          inside ? truth.at(static_cast<int>(column), static_cast<int>(row)) : 0;
+      if (drawn.at(x, y) != want && wrong++ == 0) {
+        first = "first at device (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  }
+  return wrong == 0 ? "" : std::to_string(wrong) + " pixels wrong, " + first;
+}
+
+TEST(PdfRender, FittedOntoPagesAsTheImageScaled) {
+  MONOPS_NEED_PDF_TOOLS();
+  // A fax page onto paper sizes, each drawn by Ghostscript at 300 dpi: every pixel the image's
+  // pixel under it, scaled, centred, turned or cut as the page options say.
+  const Bitmap truth = framed_pattern(1728, 2200);
+  test::TempDir dir;
+  test::write_file(dir / "fax.pcx", pdf_test::pcx_of(picture_of(truth), 204, 196));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--page-size=a4", "--fit=into"},
+      {"--page-size=a5"},                         // shrunk
+      {"--page-size=a4", "--fit=into", "--margin=15mm"},
+      {"--page-size=297x210mm", "--fit=into"},     // turned
+      {"--page-size=297x210mm", "--no-rotate"},    // shrunk upright
+      {"--page-size=5x4in", "--fit=none"},         // cut, turned to show more
+      {"--page-size=legal", "-w-100", "--fit=into"},  // mirrored
+  };
+  for (const auto& options : cases) {
+    std::string label;
+    for (const std::string& o : options) label += o + " ";
+    SCOPED_TRACE(label);
+    std::vector<std::string> args = {"--pdf", "-ofax.pdf"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("fax.pcx");
+    const test::RunResult r = test::run_monops(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qpdf_check(dir.path(), "fax.pdf"), "");
+    const test::PdfDocument doc = read_document(dir / "fax.pdf");
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const auto at = placed(doc, 0);
+    ASSERT_TRUE(at) << doc.page(0).value;
+    std::string error;
+    const auto drawn = draw(renderers()[0], dir.path(), "fax.pdf", 1, 300, 300, error);
+    ASSERT_TRUE(drawn) << error;
+    EXPECT_EQ(compare_sampled(*drawn, truth, *at, 300), "");
   }
 }
 
