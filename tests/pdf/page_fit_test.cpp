@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "cli/options.hpp"
 #include "cli/page_options.hpp"
 #include "files.hpp"
+#include "monops/pdf/real_size.hpp"
 #include "pcx_builder.hpp"
 #include "process.hpp"
 
@@ -209,6 +212,69 @@ TEST(PageOptions, Geometry) {
     EXPECT_EQ(m, w) << c.what << ": [" << m.a << " " << m.b << " " << m.c << " " << m.d << " "
                     << m.e << " " << m.f << "], want [" << w.a << " " << w.b << " " << w.c << " "
                     << w.d << " " << w.e << " " << w.f << "]";
+  }
+}
+
+TEST(PageOptions, EveryFitWithinItsRoomAndCentred) {
+  // Images, resolutions, scales and pages drawn at random (the same every run), the largest
+  // among them: the page exactly as given; the drawing centred to a millionth; fitted, within
+  // the room with one side filling it (into) or at real size where it fits (shrink); at real
+  // size with --fit=none; turned only where allowed.
+  std::mt19937 random(26);
+  const auto pick = [&](std::int64_t low, std::int64_t high) {
+    return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+  };
+  const auto magnitude = [](MicroPoints v) { return v < 0 ? -v : v; };
+  for (int i = 0; i < 20000; ++i) {
+    const bool extreme = i % 10 == 0;
+    const auto width = static_cast<std::uint16_t>(extreme ? 65535 : pick(1, 5000));
+    const auto height = static_cast<std::uint16_t>(pick(1, extreme ? 65535 : 5000));
+    pdf::RealSizeLayout size;
+    size.x_dpi = static_cast<std::int32_t>(pick(1, extreme ? 1 : 2400) * (pick(0, 9) == 0 ? -1 : 1));
+    size.y_dpi = static_cast<std::int32_t>(pick(1, 2400));
+    size.scx = static_cast<std::int16_t>(extreme ? 32767 : pick(-300, 300));
+    size.scy = static_cast<std::int16_t>(pick(-300, 300));
+    size.scg = static_cast<std::int16_t>(extreme ? -32768 : pick(1, 200));
+    pdf::FitLayout fit;
+    fit.page_width = pick(pdf::kSmallestPageSide, pdf::kLargestPageSide);
+    fit.page_height = pick(pdf::kSmallestPageSide, pdf::kLargestPageSide);
+    fit.margin = pick(0, (std::min(fit.page_width, fit.page_height) - 1) / 2);
+    fit.fit = static_cast<pdf::Fit>(pick(0, 2));
+    fit.rotate = pick(0, 1) == 1;
+    const pdf::PageGeometry page = pdf::fitted_page(width, height, size, fit);
+    const pdf::Matrix& m = page.image;
+    const std::string what = std::to_string(i);
+    ASSERT_EQ(page.width, fit.page_width) << what;
+    ASSERT_EQ(page.height, fit.page_height) << what;
+    if (!fit.rotate) {
+      ASSERT_TRUE(m.b == 0 && m.c == 0) << what;
+    }
+    const bool turned = m.a == 0 && m.d == 0 && (m.b != 0 || m.c != 0);
+    const MicroPoints across = magnitude(m.a) + magnitude(m.c);
+    const MicroPoints up = magnitude(m.b) + magnitude(m.d);
+    const pdf::Matrix real = pdf::real_size_page(width, height, size).image;
+    if (real.a == 0 || real.d == 0) {
+      ASSERT_EQ(m, (pdf::Matrix{0, 0, 0, 0, 0, 0})) << what;
+      continue;
+    }
+    const MicroPoints own_w = turned ? up : across;  // the image's own width, drawn
+    const MicroPoints own_h = turned ? across : up;
+    const MicroPoints room_w = fit.page_width - 2 * fit.margin;
+    const MicroPoints room_h = fit.page_height - 2 * fit.margin;
+    const bool real_size = own_w == magnitude(real.a) && own_h == magnitude(real.d);
+    if (fit.fit == pdf::Fit::kNone) {
+      ASSERT_TRUE(real_size) << what;
+    } else {
+      ASSERT_TRUE(across <= room_w && up <= room_h) << what;
+      if (fit.fit == pdf::Fit::kInto || !real_size) {
+        ASSERT_TRUE(across == room_w || up == room_h) << what;
+      }
+    }
+    // Centred: as much white left as right, and below as above, to a millionth.
+    const MicroPoints left = std::min({m.e, m.e + m.a, m.e + m.c, m.e + m.a + m.c});
+    const MicroPoints bottom = std::min({m.f, m.f + m.b, m.f + m.d, m.f + m.b + m.d});
+    ASSERT_LE(magnitude(2 * left + across - fit.page_width), 1) << what;
+    ASSERT_LE(magnitude(2 * bottom + up - fit.page_height), 1) << what;
   }
 }
 
