@@ -6,9 +6,9 @@
 # 300 dpi page, CUPS's whole conversion to a driverless raster printer by cupsfilter, through
 # pcxtopdf (cups-pdf) and through pcxtops and gstopdf (cups-ps); and a 50-page fax DCX file
 # (1728 x 2200 at 204 x 196 dpi, made with Ghostscript and GraphicsMagick) made a PDF document
-# by monops --pdf and by img2pdf; 1,000 small faxes made a document each by --output-dir, by
-# xargs -P and by a serial loop, and 100 faxes of 20 pages made one document against the sum of
-# the single ones.
+# by monops --pdf and by img2pdf, at real size and scaled into A4 pages; 1,000 small faxes made
+# a document each by --output-dir, by xargs -P and by a serial loop, and 100 faxes of 20 pages
+# made one document against the sum of the single ones.
 #
 #   bench/compare.sh [--quick] [--base OLD_MONOPS_BINARY] [MONOPS_BINARY]
 #
@@ -330,16 +330,32 @@ if ((!quick)); then
     echo "compare.sh: the fax document's last page is not the fax page" >&2
     exit 1
   }
-  rm -f "$out"/fax*.pbm "$out/fax.pdf" "$out/qpdf.log"
-  echo "verified $fax --pdf: 50 pages, the last one the fax page" >&2
+  # Onto A4, each page scaled into it: whole, 50 pages of A4.
+  "$monops" --pdf --page-size=a4 --fit=into -o"$out/fax-a4.pdf" "$fax"
+  qpdf --check "$out/fax-a4.pdf" >"$out/qpdf.log" 2>&1 &&
+    [[ $(qpdf --show-npages "$out/fax-a4.pdf") == 50 ]] &&
+    [[ $(grep -ac "/MediaBox \[0 0 595.27559 841.889763\]" "$out/fax-a4.pdf") == 50 ]] || {
+    echo "compare.sh: the fax document on A4 is not 50 whole A4 pages" >&2
+    exit 1
+  }
+  rm -f "$out"/fax*.pbm "$out/fax.pdf" "$out/fax-a4.pdf" "$out/qpdf.log"
+  echo "verified $fax --pdf: 50 pages, the last one the fax page; on A4, 50 A4 pages" >&2
   echo "timing fax50" >&2
   hyperfine --warmup 1 --runs 5 --style none --export-csv "$out/fax50.csv" \
     --prepare "rm -f $out/monops-pdf.ps" -n monops-pdf "'$monops' --pdf -o$out/monops-pdf.ps $fax" \
     --prepare "rm -f $out/img2pdf.ps" -n img2pdf "img2pdf -o $out/img2pdf.ps $fax 2>/dev/null" \
+    --prepare "rm -f $out/monops-pdf-a4.ps" -n monops-pdf-a4 \
+    "'$monops' --pdf --page-size=a4 --fit=into -o$out/monops-pdf-a4.ps $fax" \
+    --prepare "rm -f $out/img2pdf-a4.ps" -n img2pdf-a4 \
+    "img2pdf -S A4 -f into -o $out/img2pdf-a4.ps $fax 2>/dev/null" \
     >/dev/null
-  for t in monops-pdf img2pdf; do
+  for t in monops-pdf img2pdf monops-pdf-a4 img2pdf-a4; do
     if [[ $t == monops-pdf ]]; then
       rss=$(peak_rss_kb "$monops" --pdf -o"$out/monops-pdf.ps" "$fax")
+    elif [[ $t == monops-pdf-a4 ]]; then
+      rss=$(peak_rss_kb "$monops" --pdf --page-size=a4 --fit=into -o"$out/monops-pdf-a4.ps" "$fax")
+    elif [[ $t == img2pdf-a4 ]]; then
+      rss=$(peak_rss_kb sh -c "img2pdf -S A4 -f into -o $out/img2pdf-a4.ps $fax 2>/dev/null")
     else
       rss=$(peak_rss_kb sh -c "img2pdf -o $out/img2pdf.ps $fax 2>/dev/null")
     fi
@@ -465,7 +481,8 @@ fi
 # Level 2 job at most 1.5 times its Level 1 job, and the chain with compressed data at least 1.5
 # times faster than with hexadecimal data. The document of the 1200 dpi page in at most 1.3
 # times the plain job's time, of every page at most 1.05 times libtiff's Group 4 TIFF and 2 KB,
-# of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's time. The 300 dpi page
+# of the poster in at most 8 MB; the fax's in at most 1/20 of img2pdf's time, also onto A4
+# (--page-size=a4 --fit=into against img2pdf -S A4 -f into). The 300 dpi page
 # through cupsfilter to the raster printer at least 1.7 times faster through pcxtopdf than
 # through pcxtops and gstopdf. --output-dir over the 1,000 faxes at least 1.5 times faster than
 # xargs -P and 0.6 x cores times faster than a serial loop, its peak at most 2 MB a thread above
@@ -546,6 +563,12 @@ awk -v cores="$(nproc)" '
       printf "many20: one document peak %.2f MB, at most 8 MB %s\n", mem["many20 monops-one"] / 1024,
         oko ? "ok" : "MISSED"
       if (!oko) fail = 1
+    }
+    if ("fax50 monops-pdf-a4" in t) {
+      f = t["fax50 monops-pdf-a4"]; ok11 = f <= t["fax50 img2pdf-a4"] / 20
+      printf "fax50: monops --pdf --page-size=a4 --fit=into %.4f s, img2pdf -S A4 -f into / 20 = %.4f s %s\n",
+        f, t["fax50 img2pdf-a4"] / 20, ok11 ? "ok" : "MISSED"
+      if (!ok11) fail = 1
     }
     ok3 = hi <= 4096; ok4 = hi - lo <= 512
     printf "memory: peak %.2f MB %s, spread %.2f MB %s\n", hi / 1024, ok3 ? "ok" : "MISSED",

@@ -15,7 +15,11 @@ pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& opt
   layout.scx = options.scx;
   layout.scy = options.scy;
   layout.scg = options.scg;
-  return driver::real_size(image, page, layout, options.res == 0 ? 72 : options.res);
+  const std::int32_t unstated = options.res == 0 ? 72 : options.res;
+  if (options.page.layout) {
+    return driver::fitted(image, page, layout, unstated, *options.page.layout);
+  }
+  return driver::real_size(image, page, layout, unstated);
 }
 
 namespace {

@@ -19,7 +19,9 @@ namespace monops::cli {
 // points (the file's dpi where it states them, else the fax dpi for a DCX page, else -r, 0
 // taken as 72 and a negative one mirroring the image), times the scales (-s, -w, -h, percent, a
 // negative one mirroring it in its place), with -x and -y white margins at the left and the
-// bottom (driver::real_size). -a has no effect.
+// bottom (driver::real_size). With --page-size, that drawing laid on the page given, centred,
+// fitted and turned by the page options (driver::fitted), -x and -y playing no part. -a has no
+// effect.
 pdf::PageGeometry page_geometry(const pcx::Image& image, const OptionRecord& options,
                                 const driver::Page& page);
 

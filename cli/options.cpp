@@ -145,6 +145,13 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
       continue;
     }
     if (metadata_option(arg, result)) continue;
+    // A PDF document's page size and its fitting (cli/page_options.hpp).
+    if (const PageOptionScan page = scan_page_option(arg, options.page); page.taken) {
+      if (page.error.empty()) continue;
+      result.action = ScanResult::Action::kRefused;
+      result.problem = page.error;
+      return result;
+    }
     if (arg == "--help" || arg == "--version") {
       result.action = arg == "--help" ? ScanResult::Action::kHelp : ScanResult::Action::kVersion;
       return result;
@@ -172,6 +179,10 @@ ScanResult scan_arguments(std::span<const std::string_view> args, OptionRecord& 
     }
   }
   if (!have_input) result.action = ScanResult::Action::kNoInput;
+  if (std::string problem = settle_page_choice(options.page, result.pdf); !problem.empty()) {
+    result.action = ScanResult::Action::kRefused;
+    result.problem = std::move(problem);
+  }
   return result;
 }
 

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "cli/page_options.hpp"
 
 namespace monops::cli {
 
@@ -22,6 +25,7 @@ struct OptionRecord {
   std::int16_t res = 300;       // printer resolution, dots per inch
   std::int16_t report = 0;      // 1 (-d): report mode, a description of the PCX header
                                 // instead of a job
+  PageChoice page;              // --page-size and its fitting: a PDF document's page
 
   bool operator==(const OptionRecord&) const = default;
 };
@@ -42,6 +46,8 @@ struct ScanResult {
     kVersion,        // "--version"
     kMissingValue,   // `unknown` is a long option given last, without its value
     kBadValue,       // `unknown` is an option whose value is not one it takes
+    kRefused,        // a page option's value, or the page options together, cannot be taken:
+                     // `problem` says why
   };
   Action action = Action::kRun;
   std::string_view input_name;                // the last file name
@@ -57,6 +63,7 @@ struct ScanResult {
   std::optional<std::string_view> keywords;
   bool pdfa = false;
   std::string_view unknown;                   // the argument that stopped the scan
+  std::string problem;                        // kRefused: the message, without its line end
 
   // Many inputs and where they go: every file name in order, "--output", "--output-dir",
   // "--jobs".

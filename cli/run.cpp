@@ -255,6 +255,9 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
       console.error({"No input file given.\n"});
       console.out.put(kUsage);
       return Outcome::kFailed;
+    case ScanResult::Action::kRefused:
+      console.error({scan.problem, "\n"});
+      return Outcome::kFailed;
     case ScanResult::Action::kUsage:
       console.out.put(kUsage);
       return Outcome::kFailed;

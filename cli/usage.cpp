@@ -36,6 +36,13 @@ const std::string_view kLongOptions =
     "   --output FILE, --output=FILE  the output, as -oFILE; - is standard output\n"
     "   --output-dir=DIR  each input made DIR/NAME.pdf (with --pdf) or DIR/NAME.ps\n"
     "   --jobs=N    with --output-dir, N inputs at once [one per core]\n"
+    "   --page-size=SIZE with --pdf, pages of SIZE: a4, a3, a5, letter, legal or\n"
+    "                    WIDTHxHEIGHT in pt (the default), mm or in, as 210x297mm;\n"
+    "                    the image centred on each [the image's real size]\n"
+    "   --fit=HOW        shrink (a larger image to the page), into (any image\n"
+    "                    scaled to fit) or none (real size, cut by the page) [shrink]\n"
+    "   --margin=LENGTH  white kept around a fitted image, pt, mm or in [0]\n"
+    "   --no-rotate      never turn the image a quarter to show it larger [turned]\n"
     "   --help      this text\n"
     "   --version   the program's version\n";
 

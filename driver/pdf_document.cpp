@@ -23,13 +23,28 @@ class HeldPdfPage final : public HeldPage {
 
 }  // namespace
 
-pdf::PageGeometry real_size(const pcx::Image& image, const Page& page, pdf::RealSizeLayout layout,
-                            std::int32_t unstated) {
+namespace {
+
+// `layout` with the dpi real_size() takes.
+pdf::RealSizeLayout with_dpi(const pcx::Image& image, const Page& page, pdf::RealSizeLayout layout,
+                             std::int32_t unstated) {
   const pcx::StatedDpi stated = pcx::stated_dpi(image);
   const std::int32_t otherwise = page.unstated_dpi(unstated);
   layout.x_dpi = stated.x != 0 ? stated.x : otherwise;
   layout.y_dpi = stated.y != 0 ? stated.y : otherwise;
-  return pdf::real_size_page(image.width, image.height, layout);
+  return layout;
+}
+
+}  // namespace
+
+pdf::PageGeometry real_size(const pcx::Image& image, const Page& page, pdf::RealSizeLayout layout,
+                            std::int32_t unstated) {
+  return pdf::real_size_page(image.width, image.height, with_dpi(image, page, layout, unstated));
+}
+
+pdf::PageGeometry fitted(const pcx::Image& image, const Page& page, pdf::RealSizeLayout layout,
+                         std::int32_t unstated, const pdf::FitLayout& fit) {
+  return pdf::fitted_page(image.width, image.height, with_dpi(image, page, layout, unstated), fit);
 }
 
 pdf::PageGeometry default_page(const pcx::Image& image, const Page& page) {

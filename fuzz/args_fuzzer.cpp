@@ -39,6 +39,8 @@ struct Model {
   std::string unknown;
   bool pdfa = false;
   std::optional<std::string> texts[4];  // --title=, --author=, --subject=, --keywords=
+  bool page_option = false;  // --page-size=, --fit=, --margin= or --no-rotate seen
+  bool page_size = false;    // --page-size= seen
 };
 
 Model model_scan(const std::vector<std::string_view>& args) {
@@ -91,6 +93,14 @@ Model model_scan(const std::vector<std::string_view>& args) {
         }
       }
       if (text) continue;
+      // The page options: their values are read by their own tests' tables; here only that
+      // they are options.
+      if (word.starts_with("page-size=") || word.starts_with("fit=") ||
+          word.starts_with("margin=") || word == "no-rotate") {
+        m.page_option = true;
+        m.page_size = m.page_size || word.starts_with("page-size=");
+        continue;
+      }
       // The long options with a value, after "=" or as the next argument.
       bool valued = false;
       for (const std::string_view option : {"output", "output-dir", "jobs"}) {
@@ -178,7 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   cli::OptionRecord options;
   const cli::ScanResult got = cli::scan_arguments(args, options);
-  const Model want = model_scan(args);
+  Model want = model_scan(args);
+  if (got.action == Action::kRefused) {
+    // A page option's value refused, or the page options not holding together.
+    require(want.page_option, "only a page option's value is refused");
+    require(!got.problem.empty(), "a refusal says why");
+    return 0;
+  }
   require(got.action == want.action, "the scan asks for the modelled action");
   if (got.action == Action::kUnknownOption || got.action == Action::kMissingValue ||
       got.action == Action::kBadValue) {
@@ -203,6 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(got.output.has_value() == want.output.has_value() &&
               (!got.output || *got.output == *want.output),
           "the last -o names the output");
+  require(options.page.layout.has_value() == want.page_size,
+          "--page-size gives the page");
+  want.options.page = options.page;
   require(options == want.options, "the record holds the modelled options");
   const std::string_view name = got.input_name;
   require(name.empty() ||

@@ -70,6 +70,10 @@ std::string image_text(const Status& status, const MessageNames& names) {
     case StatusCode::kTempFileFailed:
       return join({"Unable to write a temporary file for '", names.input,
                    "' (in TMPDIR, else /tmp)."});
+    case StatusCode::kDocumentTooLarge:
+      return join({"The PDF document of '", names.input,
+                   "' would pass 10^10 bytes, more than its cross-reference table can address: "
+                   "it ends before this page."});
   }
   assert(false && "no message for a success");
   return {};

@@ -46,7 +46,8 @@ constexpr std::uint32_t kProfile = 5;
 
 }  // namespace
 
-DocumentWriter::DocumentWriter(io::TextWriter& out) : out_(std::make_unique<ObjectWriter>(out)) {}
+DocumentWriter::DocumentWriter(io::TextWriter& out, std::uint64_t largest_offset)
+    : out_(std::make_unique<ObjectWriter>(out)), largest_offset_(largest_offset) {}
 
 DocumentWriter::~DocumentWriter() = default;
 
@@ -106,39 +107,64 @@ io::Status DocumentWriter::page(const PreparedPage& prepared, const PageGeometry
   // An image of no pixels, or squeezed to no area, is not drawn.
   const bool drawn = image.width != 0 && image.height != 0 &&
                      static_cast<long double>(m.a) * m.d - static_cast<long double>(m.b) * m.c != 0;
-  bool data_whole = true;
-  std::uint32_t xobject = 0;
-  if (drawn) {
-    xobject = out.reserve();
-    out.begin_object(xobject);
-    out.put("<< /Type /XObject /Subtype /Image /Width " + n(image.width) + " /Height " +
-            n(image.height) + " /ColorSpace /DeviceGray /BitsPerComponent 1" +
-            filter_entries(data.filter(), image) + " /Length " + n(data.size()) + " >>\nstream\n");
-    data_whole = data.write(out);
-    out.put("\nendstream\n");
-    out.end_object();
-  }
-
+  // The page's objects in full but the image's data, numbered as they will be: their length
+  // known before a byte is written, so that a page that would pass the largest offset is left
+  // out whole.
+  const std::uint32_t xobject = drawn ? out.next_number() : 0;
+  const std::uint32_t contents = drawn ? xobject + 1 : out.next_number();
+  const std::uint32_t page = contents + 1;
+  const std::string image_head =
+      drawn ? "<< /Type /XObject /Subtype /Image /Width " + n(image.width) + " /Height " +
+                  n(image.height) + " /ColorSpace /DeviceGray /BitsPerComponent 1" +
+                  filter_entries(data.filter(), image) + " /Length " + n(data.size()) +
+                  " >>\nstream\n"
+            : std::string();
+  const std::string_view image_tail = "\nendstream\n";
   const std::string content = drawn ? number(m.a) + " " + number(m.b) + " " + number(m.c) + " " +
                                           number(m.d) + " " + number(m.e) + " " + number(m.f) +
                                           " cm /Im0 Do\n"
                                     : std::string();
-  const std::uint32_t contents = out.reserve();
-  out.begin_object(contents);
-  out.put("<< /Length " + n(content.size()) + " >>\nstream\n" + content + "\nendstream\n");
-  out.end_object();
-
-  const std::uint32_t page = out.reserve();
-  out.begin_object(page);
+  const std::string content_body =
+      "<< /Length " + n(content.size()) + " >>\nstream\n" + content + "\nendstream\n";
   const std::string resources =
       drawn ? "<< /XObject << /Im0 " + reference(xobject) + " >> >>" : std::string("<< >>");
-  out.put("<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [0 0 " +
-          number(std::max(geometry.width, kMinPageSide)) + " " +
-          number(std::max(geometry.height, kMinPageSide)) + "]" +
-          (unit != 1 ? " /UserUnit " + n(static_cast<std::uint64_t>(unit)) : "") + " /Resources " +
-          resources +
-          " /Contents " + reference(contents) + " >>\n");
+  const std::string page_body =
+      "<< /Type /Page /Parent " + reference(kPageTree) + " /MediaBox [0 0 " +
+      number(std::max(geometry.width, kMinPageSide)) + " " +
+      number(std::max(geometry.height, kMinPageSide)) + "]" +
+      (unit != 1 ? " /UserUnit " + n(static_cast<std::uint64_t>(unit)) : "") + " /Resources " +
+      resources + " /Contents " + reference(contents) + " >>\n";
+  // Where the page tree would start after this page: the last object's offset. The sizes are
+  // below 2^40 each, the offset below 2^34: no sum wraps.
+  std::uint64_t end = out.offset();
+  if (drawn) {
+    end += ObjectWriter::object_bytes(xobject, image_head.size() + data.size() + image_tail.size());
+  }
+  end += ObjectWriter::object_bytes(contents, content_body.size());
+  end += ObjectWriter::object_bytes(page, page_body.size());
+  if (ended_ || end > largest_offset_) {
+    ended_ = true;  // no later page either, smaller or not: the document ends here
+    return {io::StatusCode::kDocumentTooLarge};
+  }
+
+  bool data_whole = true;
+  if (drawn) {
+    static_cast<void>(out.reserve());
+    out.begin_object(xobject);
+    out.put(image_head);
+    data_whole = data.write(out);
+    out.put(image_tail);
+    out.end_object();
+  }
+  static_cast<void>(out.reserve());
+  out.begin_object(contents);
+  out.put(content_body);
   out.end_object();
+  static_cast<void>(out.reserve());
+  out.begin_object(page);
+  out.put(page_body);
+  out.end_object();
+  assert(out.offset() == end && "the page as long as measured");
   page_objects_.push_back(page);
   if (!data_whole) return {io::StatusCode::kTempFileFailed};
   return status;

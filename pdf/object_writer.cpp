@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace monops::pdf {
 
@@ -13,6 +14,11 @@ void ObjectWriter::begin_object(std::uint32_t number) {
   put(" 0 obj\n");
 }
 
+std::uint64_t ObjectWriter::object_bytes(std::uint32_t number, std::uint64_t body) {
+  return std::to_string(number).size() + std::string_view(" 0 obj\n").size() + body +
+         std::string_view("endobj\n").size();
+}
+
 void ObjectWriter::finish(std::uint32_t root, std::uint32_t info) {
   const std::uint64_t xref = offset_;
   std::string text = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n";
@@ -21,8 +27,9 @@ void ObjectWriter::finish(std::uint32_t root, std::uint32_t info) {
   put(text);
   for (const std::uint64_t offset : offsets_) {
     assert(offset != 0 && "every object reserved was written");
-    // Ten digits: a cross-reference table of this form holds offsets below 10^10 bytes (the
-    // largest document of 1024 pages of raw bits would pass it; no real one comes near).
+    // Ten digits: a cross-reference table of this form holds offsets below 10^10 bytes, which
+    // the document writer keeps every object to.
+    assert(offset <= 9'999'999'999 && "an offset of ten digits");
     char entry[32];
     std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
                   static_cast<unsigned long long>(offset));

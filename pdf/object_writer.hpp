@@ -18,6 +18,9 @@ class ObjectWriter final : public io::Sink {
  public:
   explicit ObjectWriter(io::TextWriter& out) : out_(out) {}
 
+  // The bytes written so far: where the next byte goes.
+  std::uint64_t offset() const { return offset_; }
+
   // Bytes as they are, counted.
   void put(std::string_view bytes) {
     out_.put_untranslated(bytes);
@@ -35,9 +38,13 @@ class ObjectWriter final : public io::Sink {
     offsets_.push_back(0);
     return static_cast<std::uint32_t>(offsets_.size());
   }
+  // The number reserve() gives next.
+  std::uint32_t next_number() const { return static_cast<std::uint32_t>(offsets_.size() + 1); }
   // "N 0 obj" for a reserved number, its offset kept; and "endobj".
   void begin_object(std::uint32_t number);
   void end_object() { put("endobj\n"); }
+  // The bytes of object `number` whose body (between the two) is `body` bytes long.
+  static std::uint64_t object_bytes(std::uint32_t number, std::uint64_t body);
 
   // From the first byte on (called before any): the trailer gets an /ID of the MD5 of every
   // byte before it, the same for the same bytes.

@@ -5,8 +5,13 @@
 
 #include "cli/document.hpp"
 #include "cli/options.hpp"
+#include "files.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/pcx/resolution.hpp"
+#include "monops/pdf/real_size.hpp"
+#include "pcx_builder.hpp"
+#include "pdf_reader.hpp"
+#include "process.hpp"
 
 namespace monops::cli {
 namespace {
@@ -70,11 +75,18 @@ TEST(PdfGeometry, Table) {
        {},
        false,
        {612 * kPoint, 792 * kPoint, {612 * kPoint, 0, 0, 792 * kPoint, 0, 0}}},
+      // 609.88235294... and 808.16326530... points: rounded toward zero, never a hair over the
+      // exact side, which renderers would take for one pixel more.
       {"a fax page at 204 x 196 dpi",
        image_of(1728, 2200, 204, 196),
        {},
        true,
-       {609'882'353, 808'163'265, {609'882'353, 0, 0, 808'163'265, 0, 0}}},
+       {609'882'352, 808'163'265, {609'882'352, 0, 0, 808'163'265, 0, 0}}},
+      {"mirrored, rounded toward zero all the same",
+       image_of(1728, 1100, 204, 98),
+       options_of(0, 0, -100, 100, 100, 300),
+       true,
+       {609'882'352, 808'163'265, {-609'882'352, 0, 0, 808'163'265, 609'882'352, 0}}},
       {"a DCX page that states no dpi: 200",
        image_of(1728, 2200, 0, 0),
        {},
@@ -176,6 +188,72 @@ TEST(PdfGeometry, Table) {
     EXPECT_EQ(page.height, c.want.height) << c.what;
     EXPECT_EQ(page.image, c.want.image) << c.what;
   }
+}
+
+// A page side grown to 3 points, found the slow way: drawings of 1, 2, 3... pixels, each
+// measured as a page of its own, until the margin and the drawing reach 3 points.
+pdf::MicroPoints grown_by_pixels(pdf::MicroPoints margin, std::int16_t scale, std::int16_t overall,
+                                 std::int32_t dpi) {
+  pdf::RealSizeLayout layout;
+  layout.x_dpi = dpi;
+  layout.scx = scale;
+  layout.scg = overall;
+  for (std::uint16_t pixels = 1; pixels < 65535; ++pixels) {
+    const pdf::MicroPoints a = pdf::real_size_page(pixels, 1, layout).image.a;
+    const pdf::MicroPoints length = margin + (a < 0 ? -a : a);
+    if (length >= 3 * kPoint) return length;
+  }
+  return -1;
+}
+
+TEST(PdfGeometry, SmallestPageGrownByWholePixels) {
+  // A short side grown to the fewest whole pixels of its drawing that reach 3 points, as
+  // adding one pixel at a time finds it.
+  const struct {
+    std::uint16_t extent;
+    std::int16_t margin, scale, overall;
+    std::int32_t dpi;
+  } cases[] = {
+      {13, 0, 100, 100, 300},    {5, 0, 100, 100, 300},   {1, 0, 100, 100, 72},
+      {1, 1, 100, 100, 72},      {2, 0, 100, 100, 204},   {3, 0, 100, 100, 196},
+      {7, 1, 37, 100, 203},      {1, 2, 100, 100, 32767}, {2, 0, -100, 100, 300},
+      {9, 0, 100, -50, -300},    {1, 0, 1, 1, 72},        {3, -1, 100, 100, 97},
+      {11, 0, 250, 100, 1200},   {4, -2, 3, 100, 600},    {1, 0, 100, 100, 1},
+  };
+  for (const auto& c : cases) {
+    pdf::RealSizeLayout layout;
+    layout.x_dpi = c.dpi;
+    layout.x = c.margin;
+    layout.scx = c.scale;
+    layout.scg = c.overall;
+    EXPECT_EQ(pdf::real_size_page(c.extent, 1, layout).width,
+              grown_by_pixels(pdf::MicroPoints{c.margin} * kPoint, c.scale, c.overall, c.dpi))
+        << c.extent << " pixels, margin " << c.margin << ", " << c.scale << "% of " << c.overall
+        << "% at " << c.dpi << " dpi";
+  }
+}
+
+TEST(PdfGeometry, SmallestPageOfATinyDrawingFoundAtOnce) {
+  // A margin of -32768 points and a drawing of 0.00002 points a pixel: 1.5 billion pixels to
+  // reach 3 points, found in one step (adding them one at a time took minutes). The width's
+  // drawing is no millionth long: nothing drawn, a page of 3 points.
+  test::TempDir dir;
+  test::write_file(dir / "w3.pcx", test::pcx_file({.xmax = 2, .ymax = 2, .hdpi = 0, .vdpi = 0,
+                                                    .bytes_per_line = 2},
+                                                   test::encode_rows({{0x1F, 0}, {0, 0}, {0, 0}})));
+  test::RunOptions o;
+  o.args = {"--pdf", "-x-32768", "-y-32768", "-s1", "-w1", "-r32767", "-ow3.pdf", "w3.pcx"};
+  o.cwd = dir.path();
+  o.timeout_seconds = 10;
+  const test::RunResult r = test::run_monops(o);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string error;
+  const auto doc = test::read_pdf(test::read_file(dir / "w3.pdf"), error);
+  ASSERT_TRUE(doc) << error;
+  // 1,491,399,107 pixels of 7200 x 10^6 / (32767 x 10^4) millionths each, 32771.000001 points:
+  // one fewer falls short of 32771.
+  EXPECT_EQ(test::dict_value(doc->page(0).value, "MediaBox"), "[0 0 3 3.000001]");
 }
 
 }  // namespace

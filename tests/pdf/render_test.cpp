@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "corpus.hpp"
 #include "dcx_builder.hpp"
 #include "files.hpp"
+#include "pdf_images.hpp"
 #include "pdf_reader.hpp"
 #include "process.hpp"
 #include "tools.hpp"
@@ -33,6 +35,7 @@ const std::vector<Renderer>& renderers() {
       {"Ghostscript", MONOPS_GS},
       {"Poppler", MONOPS_PDFTOCAIRO},
       {"MuPDF", MONOPS_MUTOOL},
+      {"Splash", MONOPS_PDFTOPPM},
   };
   return all;
 }
@@ -51,6 +54,12 @@ std::optional<Bitmap> draw(const Renderer& renderer, const std::string& dir, con
                     {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=pbmraw",
                      "-r" + std::to_string(dx) + "x" + std::to_string(dy), "-dFirstPage=" + n,
                      "-dLastPage=" + n, "-sOutputFile=%stdout%", pdf},
+                    dir);
+  } else if (name == "Splash") {
+    // Poppler's own renderer, one bit a pixel: what most of Poppler's viewers show.
+    r = run_program(renderer.program,
+                    {"-mono", "-singlefile", "-f", n, "-l", n, "-rx", std::to_string(dx), "-ry",
+                     std::to_string(dy), pdf},
                     dir);
   } else if (name == "Poppler") {
     const std::string pipeline =
@@ -103,7 +112,8 @@ void expect_drawn(const std::string& dir, const std::string& pdf, std::size_t pa
   const test::PdfDocument doc = read_document(dir + "/" + pdf);
   ASSERT_LT(page, doc.pages.size());
   for (const Renderer& renderer : renderers()) {
-    if (!have(renderer.program)) continue;
+    // Splash thresholds some pictures its own way (see ExactlyItsPixels...).
+    if (!have(renderer.program) || std::string(renderer.name) == "Splash") continue;
     if (std::string(renderer.name) == "MuPDF" && dx != dy) continue;  // one resolution only
     std::string error;
     const auto drawn = draw(renderer, dir, pdf, static_cast<int>(page + 1), dx, dy, error);
@@ -305,6 +315,163 @@ TEST(PdfRender, PdfaDocumentsDrawnAsTheirTruth) {
     // Each page at the dpi its file states (300 and 72).
     expect_drawn(dir.path(), "two.pdf", 0, 300, 300, invert ? inverted(*text) : *text, 0);
     expect_drawn(dir.path(), "two.pdf", 1, 72, 72, invert ? inverted(*small) : *small, 0);
+  }
+}
+
+// A picture of `width` x `height` pixels whose every row and column differs from its
+// neighbours': a black frame on its edges (a renderer's extra or lost row or column shows
+// there), stripes of several periods within.
+Bitmap framed_pattern(int width, int height) {
+  Bitmap b(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+      b.at(x, y) = edge || (x * 7 + y * 13) % 11 < 3 || (x % 5 == 2 && y % 3 == 0) ? 1 : 0;
+    }
+  }
+  return b;
+}
+
+// `bitmap` as the PDF tests' picture, rows of bits, 1 white.
+pdf_test::Picture picture_of(const Bitmap& bitmap) {
+  pdf_test::Picture p;
+  p.width = static_cast<std::uint16_t>(bitmap.width);
+  p.height = static_cast<std::uint16_t>(bitmap.height);
+  p.rows.assign(p.row_bytes() * p.height, 0xFF);
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      if (bitmap.at(x, y) != 0) {
+        p.rows[static_cast<std::size_t>(y) * p.row_bytes() + static_cast<std::size_t>(x / 8)] &=
+            static_cast<std::uint8_t>(~(0x80u >> (x % 8)));
+      }
+    }
+  }
+  return p;
+}
+
+TEST(PdfRender, ExactlyItsPixelsAtItsResolution) {
+  MONOPS_NEED_PDF_TOOLS();
+  // Sides that are no whole number of millionths of a point: each renderer, Poppler's own
+  // one-bit renderer among them, draws the page at the image's resolution on exactly its
+  // pixels, every one right (a side a hair longer than the image gives a row or a column more,
+  // and stretches the picture over it).
+  const struct {
+    int width, height, hdpi, vdpi;
+  } cases[] = {
+      {1728, 2200, 204, 196},  // a fine fax page
+      {1728, 1100, 204, 98},   // a standard one
+      {1728, 333, 204, 204},
+      {1001, 333, 203, 97},
+      {999, 77, 101, 101},
+      {13, 17, 203, 203},
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.width) + " x " + std::to_string(c.height) +
+                              " at " + std::to_string(c.hdpi) + " x " + std::to_string(c.vdpi);
+    SCOPED_TRACE(label);
+    const Bitmap truth = framed_pattern(c.width, c.height);
+    test::write_file(dir / "page.pcx",
+                     pdf_test::pcx_of(picture_of(truth), static_cast<std::uint16_t>(c.hdpi),
+                                      static_cast<std::uint16_t>(c.vdpi)));
+    const test::RunResult r = test::run_monops({"--pdf", "-opage.pdf", "page.pcx"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qpdf_check(dir.path(), "page.pdf"), "");
+    for (const Renderer& renderer : renderers()) {
+      if (!have(renderer.program)) continue;
+      if (std::string(renderer.name) == "MuPDF" && c.hdpi != c.vdpi) continue;
+      std::string error;
+      const auto drawn = draw(renderer, dir.path(), "page.pdf", 1, c.hdpi, c.vdpi, error);
+      ASSERT_TRUE(drawn) << error;
+      EXPECT_EQ(drawn->width, c.width) << renderer.name;
+      EXPECT_EQ(drawn->height, c.height) << renderer.name;
+      EXPECT_EQ(compare_placed(*drawn, truth, 0, 0), "") << renderer.name;
+    }
+  }
+}
+
+// Where page `page` of `doc` draws its image: the numbers of its `cm`, and the page's height.
+struct Placed {
+  double a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+  double height = 0;
+};
+std::optional<Placed> placed(const test::PdfDocument& doc, std::size_t page) {
+  const std::string& value = doc.page(page).value;
+  const auto contents = test::reference_to(test::dict_value(value, "Contents").value_or(""));
+  const auto box = test::dict_value(value, "MediaBox");
+  if (!contents || !box || !doc.objects.at(*contents).stream) return std::nullopt;
+  Placed p;
+  double x0 = 0, y0 = 0, x1 = 0;
+  if (std::sscanf(doc.objects.at(*contents).stream->c_str(), "%lf %lf %lf %lf %lf %lf cm", &p.a,
+                  &p.b, &p.c, &p.d, &p.e, &p.f) != 6 ||
+      std::sscanf(box->c_str(), "[%lf %lf %lf %lf]", &x0, &y0, &x1, &p.height) != 4) {
+    return std::nullopt;
+  }
+  return p;
+}
+
+// `drawn`, a page drawn at `dpi`, against `truth` drawn where `at` puts it: each device pixel
+// the colour of the image pixel under its centre, white off the image. Centres within a
+// hundredth of a pixel of an image pixel's edge may go either way and are passed over. Empty
+// when every other pixel is right.
+std::string compare_sampled(const Bitmap& drawn, const Bitmap& truth, const Placed& at, int dpi) {
+  const double det = at.a * at.d - at.b * at.c;
+  const double unit = 72.0 / dpi;
+  long wrong = 0;
+  std::string first;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const double px = (x + 0.5) * unit - at.e;
+      const double py = (drawn.height - (y + 0.5)) * unit - at.f;
+      const double column = (at.d * px - at.c * py) / det * truth.width;
+      const double row = (1 - (-at.b * px + at.a * py) / det) * truth.height;
+      const auto near_edge = [](double v) { return std::abs(v - std::round(v)) < 0.01; };
+      if (near_edge(column) || near_edge(row)) continue;
+      const bool inside = column > 0 && row > 0 && column < truth.width && row < truth.height;
+      const std::uint8_t want =
+          inside ? truth.at(static_cast<int>(column), static_cast<int>(row)) : 0;
+      if (drawn.at(x, y) != want && wrong++ == 0) {
+        first = "first at device (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+      }
+    }
+  }
+  return wrong == 0 ? "" : std::to_string(wrong) + " pixels wrong, " + first;
+}
+
+TEST(PdfRender, FittedOntoPagesAsTheImageScaled) {
+  MONOPS_NEED_PDF_TOOLS();
+  // A fax page onto paper sizes, each drawn by Ghostscript at 300 dpi: every pixel the image's
+  // pixel under it, scaled, centred, turned or cut as the page options say.
+  const Bitmap truth = framed_pattern(1728, 2200);
+  test::TempDir dir;
+  test::write_file(dir / "fax.pcx", pdf_test::pcx_of(picture_of(truth), 204, 196));
+  const std::vector<std::vector<std::string>> cases = {
+      {"--page-size=a4", "--fit=into"},
+      {"--page-size=a5"},                         // shrunk
+      {"--page-size=a4", "--fit=into", "--margin=15mm"},
+      {"--page-size=297x210mm", "--fit=into"},     // turned
+      {"--page-size=297x210mm", "--no-rotate"},    // shrunk upright
+      {"--page-size=5x4in", "--fit=none"},         // cut, turned to show more
+      {"--page-size=legal", "-w-100", "--fit=into"},  // mirrored
+  };
+  for (const auto& options : cases) {
+    std::string label;
+    for (const std::string& o : options) label += o + " ";
+    SCOPED_TRACE(label);
+    std::vector<std::string> args = {"--pdf", "-ofax.pdf"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("fax.pcx");
+    const test::RunResult r = test::run_monops(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(qpdf_check(dir.path(), "fax.pdf"), "");
+    const test::PdfDocument doc = read_document(dir / "fax.pdf");
+    ASSERT_EQ(doc.pages.size(), 1u);
+    const auto at = placed(doc, 0);
+    ASSERT_TRUE(at) << doc.page(0).value;
+    std::string error;
+    const auto drawn = draw(renderers()[0], dir.path(), "fax.pdf", 1, 300, 300, error);
+    ASSERT_TRUE(drawn) << error;
+    EXPECT_EQ(compare_sampled(*drawn, truth, *at, 300), "");
   }
 }
 

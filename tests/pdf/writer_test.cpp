@@ -93,10 +93,11 @@ struct Written {
 };
 
 Written write_document(const std::vector<std::string>& files, bool pipe,
-                       const PageSettings& settings = {}, const DocumentInfo& info = {}) {
+                       const PageSettings& settings = {}, const DocumentInfo& info = {},
+                       std::uint64_t largest_offset = kLargestOffset) {
   io::StringSink sink;
   io::TextWriter out(sink);  // CR LF for text: a document is written untranslated
-  DocumentWriter document(out);
+  DocumentWriter document(out, largest_offset);
   document.begin(info);
   Written written;
   for (const std::string& file : files) {
@@ -109,7 +110,11 @@ Written write_document(const std::vector<std::string>& files, bool pipe,
   }
   document.end();
   EXPECT_TRUE(out.flush());
-  EXPECT_EQ(document.pages(), files.size());
+  std::size_t left_out = 0;
+  for (const io::Status& status : written.statuses) {
+    if (status.code == io::StatusCode::kDocumentTooLarge) ++left_out;
+  }
+  EXPECT_EQ(document.pages(), files.size() - left_out);
   written.pdf = std::move(sink.text);
   return written;
 }
@@ -366,6 +371,53 @@ TEST(PdfDocument, PagesInOrderEveryOffsetRight) {
       EXPECT_EQ(pdf_test::compare_pixels(pictures[i], decoded(doc, i)), "") << "page " << i;
     }
   }
+}
+
+TEST(PdfDocument, EndsBeforeAPageThatWouldPassTheLargestOffset) {
+  // The cross-reference table's offsets have ten digits. With the largest offset brought down
+  // to where the page tree of a whole document starts, every page fits; one byte less, and
+  // the last page is left out whole, the document still valid, every offset within the limit;
+  // and the document has ended: a smaller page after it is left out too.
+  const std::vector<Picture> pictures = {pdf_test::text_like(300, 200), pdf_test::noise(50, 40, 9),
+                                         pdf_test::checkerboard(99, 51)};
+  std::vector<std::string> files;
+  for (const Picture& p : pictures) files.push_back(pdf_test::pcx_of(p));
+  const test::PdfDocument whole = read_back(write_document(files, false).pdf);
+  const std::uint64_t tree = whole.objects.at(2).offset;  // the page tree comes last
+  for (const auto& [number, object] : whole.objects) EXPECT_LE(object.offset, tree) << number;
+
+  const Written at_limit = write_document(files, false, {}, {}, tree);
+  for (const io::Status& status : at_limit.statuses) EXPECT_TRUE(status.ok());
+  EXPECT_EQ(read_back(at_limit.pdf).pages.size(), 3u);
+
+  std::vector<std::string> more = files;
+  more.push_back(pdf_test::pcx_of(pdf_test::white_page(1, 1)));
+  const Written past = write_document(more, false, {}, {}, tree - 1);
+  ASSERT_EQ(past.statuses.size(), 4u);
+  EXPECT_TRUE(past.statuses[0].ok());
+  EXPECT_TRUE(past.statuses[1].ok());
+  EXPECT_EQ(past.statuses[2].code, io::StatusCode::kDocumentTooLarge);
+  EXPECT_EQ(past.statuses[3].code, io::StatusCode::kDocumentTooLarge);
+  const test::PdfDocument doc = read_back(past.pdf);
+  ASSERT_EQ(doc.pages.size(), 2u);
+  for (const auto& [number, object] : doc.objects) EXPECT_LE(object.offset, tree - 1) << number;
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(pdf_test::compare_pixels(pictures[i], decoded(doc, i)), "") << "page " << i;
+  }
+
+  // A limit below the first page: a document of no page, whole.
+  const Written none = write_document(files, false, {}, {}, 200);
+  for (const io::Status& status : none.statuses) {
+    EXPECT_EQ(status.code, io::StatusCode::kDocumentTooLarge);
+  }
+  EXPECT_EQ(read_back(none.pdf).pages.size(), 0u);
+
+  io::Status status{io::StatusCode::kDocumentTooLarge};
+  status.page = 20;
+  status.pages = 20;
+  EXPECT_EQ(io::message_text(status, {"big.dcx", "", ""}),
+            "The PDF document of 'big.dcx' would pass 10^10 bytes, more than its "
+            "cross-reference table can address: it ends before this page (page 20 of 20).");
 }
 
 TEST(PdfDocument, InvertedAndPaletteWhiteFirst) {

@@ -9,6 +9,7 @@
 #include "monops/driver/page_writer.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pdf/document.hpp"
+#include "monops/pdf/page_fit.hpp"
 #include "monops/pdf/real_size.hpp"
 
 namespace monops::driver {
@@ -21,6 +22,11 @@ using PlacePage = std::function<pdf::PageGeometry(const pcx::Image&, const Page&
 // dpi (Page::unstated_dpi of `unstated`).
 pdf::PageGeometry real_size(const pcx::Image& image, const Page& page, pdf::RealSizeLayout layout,
                             std::int32_t unstated);
+
+// The page of `image` on a page of the size `fit` gives (pdf::fitted_page), its real size by
+// `layout` with the dpi real_size() takes.
+pdf::PageGeometry fitted(const pcx::Image& image, const Page& page, pdf::RealSizeLayout layout,
+                         std::int32_t unstated, const pdf::FitLayout& fit);
 
 // The page a document gets without options: real_size() of a default layout, a PCX file that
 // states no dpi taken at 300.

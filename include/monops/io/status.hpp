@@ -36,6 +36,9 @@ enum class StatusCode : std::uint8_t {
                       // before it ended
   // Data kept for later while a page is written.
   kTempFileFailed,    // a temporary file could not be made, written or read back
+  // A PDF document.
+  kDocumentTooLarge,  // the page would take the document past what its cross-reference
+                      // table can address (10^10 bytes); the document ends before it
 };
 
 struct [[nodiscard]] Status {

@@ -114,12 +114,18 @@ class PreparedPage {
   io::Status status_;
 };
 
+// The largest byte offset at which the document's cross-reference table (ten digits an
+// offset) can place an object: a document ends before a page whose objects, or the page tree
+// after them, would start beyond it.
+inline constexpr std::uint64_t kLargestOffset = 9'999'999'999;
+
 class DocumentWriter {
  public:
   // Writes the document's bytes to `out` exactly as given (put_untranslated: a PDF is binary,
   // no line end is changed whatever `out` does with text). `out` is left open and unflushed; a
-  // failed write shows when the caller closes it.
-  explicit DocumentWriter(io::TextWriter& out);
+  // failed write shows when the caller closes it. `largest_offset` is kLargestOffset but in
+  // tests, which reach it with small documents.
+  explicit DocumentWriter(io::TextWriter& out, std::uint64_t largest_offset = kLargestOffset);
   ~DocumentWriter();
   DocumentWriter(const DocumentWriter&) = delete;
   DocumentWriter& operator=(const DocumentWriter&) = delete;
@@ -137,6 +143,9 @@ class DocumentWriter {
   // first io::kSpillMemory bytes: io::StatusCode::kTempFileFailed when no form could be kept
   // (the files could not be made or written) or the chosen one cannot be read back
   // (the page is then left out, or its data written as zeros, and the document stays valid).
+  // io::StatusCode::kDocumentTooLarge, the page left out and the document still valid, when
+  // the page would take the document's objects past the largest offset (and for every page
+  // after it).
   io::Status page(io::ByteSource& input, const pcx::Image& image, const PageGeometry& geometry,
                   const PageSettings& settings = {});
   // The same for a page read ahead: its status (a page whose data could not be kept is left
@@ -154,6 +163,8 @@ class DocumentWriter {
 
  private:
   std::unique_ptr<ObjectWriter> out_;
+  std::uint64_t largest_offset_;
+  bool ended_ = false;  // a page was left out for the largest offset
   std::vector<std::uint32_t> page_objects_;  // each page's object number, for the page tree
   bool pdfa_ = false;                        // a PDF/A document: its limits kept
 };

@@ -26,7 +26,9 @@ struct RealSizeLayout {
 // margins, at least 3 points a side. A shorter side grows by whole pixels of the drawing (so
 // that it still falls on whole device pixels when drawn at the image's resolution) to the
 // right of it and below it: the drawing then keeps to the page's top, where renderers find its
-// edge exactly. Every number is exact to a millionth of a point, rounded to the nearest.
+// edge exactly. Every side is exact to a millionth of a point, rounded toward zero: never
+// longer than the exact side, so that a renderer at the image's resolution draws it on exactly
+// its pixels.
 PageGeometry real_size_page(std::uint16_t width, std::uint16_t height,
                             const RealSizeLayout& layout);
 
