@@ -1,8 +1,9 @@
 # Debian packages of the installed layout: `cpack -G DEB` in a build tree writes
 # monops_<version>_<arch>.deb (bin/monops, share/monops/monops.ps, the manual page and the
-# README, under /usr) and, with the filters built, monops-cups_<version>_<arch>.deb (pcxtops and
-# pcxtopdf in CUPS's server bin, their rules in CUPS's data dir, pcxtops.8 for both). Each install() names its
-# component: monops or cups.
+# README, under /usr), with the filters built monops-cups_<version>_<arch>.deb (pcxtops and
+# pcxtopdf in CUPS's server bin, their rules in CUPS's data dir, pcxtops.8 for both), and with
+# the Python module built python3-monops_<version>_<arch>.deb (the module and its stubs in
+# /usr/lib/python3/dist-packages). Each install() names its component: monops, cups or python.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME monops)
@@ -21,6 +22,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL monops)
 if(MONOPS_CUPS_FILTER)
   list(APPEND CPACK_COMPONENTS_ALL cups)
+endif()
+if(MONOPS_PYTHON_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
@@ -65,6 +69,22 @@ set(CPACK_DEBIAN_CUPS_PACKAGE_CONTROL_EXTRA
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postinst
     ${PROJECT_SOURCE_DIR}/docs/debian/monops-cups/postrm)
 
+# The Python module holds the library itself: it needs the interpreter it was built for only.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME ${MONOPS_PYTHON_PACKAGE_NAME})
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-numpy, python3-dask, python3-distributed")
+set(python_depends
+    "python3 (>= ${MONOPS_PYTHON_VERSION}~), python3 (<< ${MONOPS_PYTHON_NEXT_VERSION})")
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+    "monochrome PCX and DCX images to PostScript and PDF from Python\n\
+The monops module converts one-plane PCX images and DCX faxes into the\n\
+PostScript jobs and PDF documents the monops program writes, byte for\n\
+byte, from paths, bytes or file objects, and gives their pages decoded\n\
+through the buffer protocol (numpy, Pillow). It lets go of the\n\
+interpreter's lock while it converts, so threads convert side by side.\n\
+.\n\
+This package holds the module and its type stubs for python3.")
+
 # dpkg-shlibdeps (from dpkg-dev) works out the library dependencies of the binaries (libcups2
 # for the filter only); without it the packages name the libraries themselves.
 find_program(MONOPS_DPKG_SHLIBDEPS dpkg-shlibdeps)
@@ -73,6 +93,8 @@ if(MONOPS_DPKG_SHLIBDEPS)
 else()
   set(CPACK_DEBIAN_MONOPS_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
   set(CPACK_DEBIAN_CUPS_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libcups2")
+  set(python_depends "${python_depends}, libc6, libstdc++6, libgcc-s1")
 endif()
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${python_depends}")
 
 include(CPack)

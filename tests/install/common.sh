@@ -53,3 +53,17 @@ reference_job() {
   [[ $status == 0 ]] || fail "the build tree's binary exited with $status"
   check_job "$job"
 }
+
+# expect_module DIR REFERENCE: the Python module in DIR (MONOPS_PYTHON_INTERPRETER's, found
+# there through PYTHONPATH alone, with its stubs beside it) imports and writes exactly
+# REFERENCE for the sample.
+expect_module() {
+  local dir=$1 reference=$2
+  [[ -f $dir/monops.pyi ]] || fail "no monops.pyi beside the module in $dir"
+  (cd "$scratch" && env -u MONOPS PYTHONPATH="$dir" "$MONOPS_PYTHON_INTERPRETER" -c '
+import sys, monops
+assert monops.__file__.startswith(sys.argv[1]), monops.__file__
+sys.stdout.buffer.write(monops.postscript(sys.argv[2]))' "$dir" "$sample" >"$scratch/module.ps") ||
+    fail "the module in $dir does not convert the sample"
+  cmp "$reference" "$scratch/module.ps" || fail "the module's job differs from the build tree's"
+}

@@ -7,7 +7,10 @@
 # forbidden (policy-rc.d) or fails, and do nothing without one. Each holds exactly its files;
 # lintian finds no error and no warning in
 # either; unpacked into an empty root with dpkg -x, the binary converts the sample exactly as
-# the build tree does.
+# the build tree does. With the Python module built (MONOPS_PYTHON_MODULE names its file), a
+# third package, python3-monops, holds it and its stubs in /usr/lib/python3/dist-packages,
+# depends on the interpreter it was built for, is lintian-clean too, and its module converts
+# the sample as the program does.
 # Usage: deb_test.sh BUILD_DIR BUILD_TREE_BINARY SOURCE_DIR VERSION FILTER_BUILT(0|1)
 #                    [CUPS_SERVERBIN CUPS_DATADIR CUPS_PACKAGE]
 # Exits 77 (skipped) when cpack or the dpkg tools are missing.
@@ -30,12 +33,17 @@ arch=$(dpkg --print-architecture)
 deb=$scratch/package/monops_${version}_${arch}.deb
 cups_deb=$scratch/package/${cups_package}_${version}_${arch}.deb
 [[ -f $deb ]] || fail "no $(basename "$deb"): $(ls "$scratch/package")"
+python_module=${MONOPS_PYTHON_MODULE:-}
+python_deb=$scratch/package/python3-monops_${version}_${arch}.deb
+count=$((1 + filter + (${#python_module} > 0)))
 if ((filter)); then
   [[ -f $cups_deb ]] || fail "no $(basename "$cups_deb"): $(ls "$scratch/package")"
-  [[ $(ls "$scratch/package"/*.deb | wc -l) == 2 ]] || fail "not two packages: $(ls "$scratch/package")"
-else
-  [[ $(ls "$scratch/package"/*.deb | wc -l) == 1 ]] || fail "not one package: $(ls "$scratch/package")"
 fi
+if [[ -n $python_module ]]; then
+  [[ -f $python_deb ]] || fail "no $(basename "$python_deb"): $(ls "$scratch/package")"
+fi
+[[ $(ls "$scratch/package"/*.deb | wc -l) == "$count" ]] ||
+  fail "not $count packages: $(ls "$scratch/package")"
 
 field() { dpkg-deb --field "$1" "$2"; }
 # contents DEB: the files and links it installs, one a line, as /usr/...
@@ -219,6 +227,21 @@ FAKE
   fi
 fi
 
+if [[ -n $python_module ]]; then
+  [[ $(field "$python_deb" Package) == python3-monops ]] || fail "Package: $(field "$python_deb" Package)"
+  [[ $(field "$python_deb" Section) == python ]] || fail "Section: $(field "$python_deb" Section)"
+  depends=$(field "$python_deb" Depends)
+  python_version=$("$MONOPS_PYTHON_INTERPRETER" -c 'import sys; print("%d.%d" % sys.version_info[:2])')
+  [[ $depends == *"python3 (>= $python_version~)"*"python3 (<< "* ]] ||
+    fail "python3-monops does not depend on python3 $python_version: $depends"
+  [[ $depends != *monops* ]] || fail "python3-monops depends on another package of ours: $depends"
+  [[ $(field "$python_deb" Description) == *'the module and its type stubs'* ]] ||
+    fail "python3-monops' description does not say what it holds: $(field "$python_deb" Description)"
+  expect_contents "$python_deb" "/usr/lib/python3/dist-packages/$python_module" \
+    /usr/lib/python3/dist-packages/monops.pyi \
+    /usr/share/doc/python3-monops/copyright /usr/share/doc/python3-monops/changelog.gz
+fi
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
 cmp "$source/postscript/monops.ps" "$root/usr/share/monops/monops.ps" || fail "packaged prolog differs"
@@ -243,7 +266,7 @@ fi
 
 # Debian's own checker: no error, and no warning at all, in either package.
 if command -v lintian >/dev/null; then
-  for package in "$deb" $( ((filter)) && echo "$cups_deb"); do
+  for package in "$deb" $( ((filter)) && echo "$cups_deb") ${python_module:+"$python_deb"}; do
     lintian --allow-root "$package" >"$scratch/lintian.log" 2>&1 || true
     if grep -E '^[EW]: ' "$scratch/lintian.log"; then
       fail "lintian on $(basename "$package"): $(cat "$scratch/lintian.log")"
@@ -262,4 +285,12 @@ reference_job "$scratch/reference.ps"
 mkdir "$scratch/elsewhere"
 expect_job "$scratch/elsewhere" "$root/usr/bin/monops" "$scratch/reference.ps"
 
-echo "the packages unpack to a working monops$( ((filter)) && echo " and its CUPS filter")"
+if [[ -n $python_module ]]; then
+  python_root=$scratch/python-root
+  dpkg -x "$python_deb" "$python_root"
+  cmp "$source/python/monops.pyi" "$python_root/usr/lib/python3/dist-packages/monops.pyi" ||
+    fail "packaged monops.pyi differs"
+  expect_module "$python_root/usr/lib/python3/dist-packages" "$scratch/reference.ps"
+fi
+
+echo "the packages unpack to a working monops$( ((filter)) && echo ", its CUPS filter")$([[ -n $python_module ]] && echo ", its Python module")"

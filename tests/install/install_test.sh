@@ -7,6 +7,9 @@
 # as the build tree does, also after the whole tree has been moved elsewhere. The install
 # page's list of installed files (docs/install.md) names every one, and the installed README
 # and its pages (docs/*.md) link to each other as in the sources.
+# With the Python module built (MONOPS_PYTHON_DIR names its folder under the prefix), the
+# module and its stubs there, where python3 finds them under /usr/local, converting the sample as
+# the program does.
 # With the CUPS filters built, CUPS's cupsfilter, using only the installed filters and rules (and
 # no prolog file anywhere), prints the sample (named without an extension) at its natural size
 # in the middle of a Letter page, as a PostScript job through pcxtops and as a PDF document
@@ -68,6 +71,17 @@ build_type=${build_type:-noconfig}
 for name in monopsConfig monopsConfigVersion monopsTargets "monopsTargets-${build_type,,}"; do
   installed+=([$prefix/$libdir/cmake/monops/$name.cmake]=)
 done
+# The Python module (component python), from the environment: its folder under the prefix, its
+# file's name, the interpreter it was built for.
+python_dir=${MONOPS_PYTHON_DIR:-}
+if [[ -n $python_dir ]]; then
+  installed+=(
+    [$prefix/$python_dir/$MONOPS_PYTHON_MODULE]=
+    [$prefix/$python_dir/monops.pyi]=$source/python/monops.pyi
+    [$prefix/share/doc/python3-monops/copyright]=$source/docs/debian/copyright
+    [$prefix/share/doc/python3-monops/changelog.gz]=
+  )
+fi
 for file in "${!installed[@]}"; do
   [[ -f $stage$file ]] || fail "$file not installed"
   original=${installed[$file]}
@@ -88,12 +102,20 @@ for file in "${!installed[@]}"; do
     "$cups_datadir"/mime/*) named=/usr/share/cups${file#"$cups_datadir"} ;;
     "$prefix"/include/monops/*) named=include/monops/ ;;
     "$prefix/$libdir"/cmake/monops/monopsTargets-*) named=lib/cmake/monops/monopsTargets-CONFIG.cmake ;;
+    "$prefix/$python_dir"/monops.*.so) named=lib/python3.N/dist-packages/monops.cpython-3N-ARCH.so ;;
+    "$prefix/$python_dir"/*) named=lib/python3.N/dist-packages/${file##*/} ;;
     "$prefix/$libdir"/*) named=lib/${file#"$prefix/$libdir"/} ;;
     *) named=${file#"$prefix"/} ;;
   esac
   grep -qF "\`$named\`" "$scratch/installed-files" ||
     fail "the section 'Installed files' of docs/install.md does not name $named"
 done
+
+if [[ -n $python_dir ]]; then
+  # Under /usr/local, the folder is one python3 reads its modules from.
+  "$MONOPS_PYTHON_INTERPRETER" -c 'import sys; sys.exit(sys.argv[1] not in sys.path)' \
+    "/usr/local/$python_dir" || fail "/usr/local/$python_dir is not on $MONOPS_PYTHON_INTERPRETER's path"
+fi
 
 # The installed pages' links to each other and to the picture still lead somewhere.
 bash "$(dirname "$0")/doc_links_test.sh" "$root/share/doc/monops" --installed >"$scratch/links.log" 2>&1 ||
@@ -111,6 +133,10 @@ reference_job "$scratch/reference.ps"
 
 mkdir "$scratch/elsewhere"
 expect_job "$scratch/elsewhere" "$root/bin/monops" "$scratch/reference.ps"
+
+if [[ -n $python_dir ]]; then
+  expect_module "$root/$python_dir" "$scratch/reference.ps"
+fi
 
 # The installed program's report works without a prolog at all.
 status=$(run_in "$scratch/elsewhere" "$scratch/report.txt" "$root/bin/monops" -d text_r300)

@@ -1,0 +1,30 @@
+#pragma once
+
+// monops.Error and its two kinds: FileError (also an OSError) where a file could not be opened,
+// read or written, InputError (also a ValueError) where the input is no image monops converts.
+// Each carries the program's own message and, where known, the page and the row.
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "monops/io/status.hpp"
+
+namespace monops::python {
+
+namespace py = pybind11;
+
+// Adds the exception classes to the module.
+void add_errors(py::module_& module);
+
+// Raises the exception for `status` (not kOk), its message worded with `names`; `document` is
+// what pdf() wrote before the failure, or None.
+[[noreturn]] void raise_status(const io::Status& status, const io::MessageNames& names,
+                               py::object document = py::none());
+
+// Raises a FileError of `message`, a failure the program reports in words of its own (an output
+// that cannot be opened, an output that is an input).
+[[noreturn]] void raise_file_error(const std::string& message, const std::string& code,
+                                   const std::string& source);
+
+}  // namespace monops::python

@@ -1,0 +1,158 @@
+"""postscript() and pdf() write the program's bytes, option for option, from every kind of
+source."""
+
+import io
+import os
+
+import pytest
+
+import monops
+from conftest import CORPUS, SAMPLE, dcx_file, run_program
+
+FILES = [
+    SAMPLE,
+    CORPUS / "text_r300.gs-pcxmono-r300.pcx",
+    CORPUS / "white_200x50.ppmtopcx.pcx",     # the palette puts white first
+    CORPUS / "checker8_96x96.im-png8.pcx",    # bit 1 black
+    CORPUS / "odd_13x5.gm-none.pcx",          # rows stored raw
+    CORPUS / "odd_13x5.ppmtopcx-pos5x3.pcx",  # extent not at 0, 0
+    CORPUS / "tall_17x1000.pil-1.pcx",
+    CORPUS / "text_r72.gm.pcx",               # no dpi stated
+]
+
+# Each job's options as keywords and as the program's arguments.
+JOB_OPTIONS = [
+    ({}, []),
+    ({"compress": True}, ["--compress"]),
+    ({"invert": True, "x": 72, "y": -5, "scale": 50}, ["-i", "-x72", "-y-5", "-s50"]),
+    ({"auto_scale": True, "resolution": 600, "width": 70, "height": 130},
+     ["-a", "-r600", "-w70", "-h130"]),
+    ({"width": -100, "resolution": 0, "compress": True}, ["-w-100", "-r0", "--compress"]),
+    ({"x": 32767, "y": -32768, "scale": 1}, ["-x32767", "-y-32768", "-s1"]),
+]
+
+
+@pytest.fixture(scope="module")
+def fax(tmp_path_factory, fax_pages):
+    path = tmp_path_factory.mktemp("fax") / "fax.dcx"
+    path.write_bytes(dcx_file(fax_pages))
+    return path
+
+
+def program(path, *args, env=None):
+    out, err, status = run_program(*args, "--", path.name, cwd=path.parent, env=env)
+    assert (status, err) == (0, ""), path
+    return out
+
+
+@pytest.mark.parametrize("keywords, args", JOB_OPTIONS, ids=lambda v: str(v))
+def test_postscript_is_the_programs_job(keywords, args, fax):
+    for path in FILES + [fax]:
+        assert monops.postscript(path, **keywords) == program(path, *args), path
+
+
+@pytest.mark.parametrize("keywords, args", [({}, []), ({"invert": True}, ["-i"])])
+def test_pdf_is_the_programs_document(keywords, args, fax):
+    for path in FILES + [fax]:
+        assert monops.pdf(path, **keywords) == program(path, "--pdf", *args), path
+
+
+def test_pdf_has_the_programs_date_from_source_date_epoch(fax, monkeypatch):
+    for epoch in ("1700000000", "0", "not a number"):
+        env = dict(os.environ, SOURCE_DATE_EPOCH=epoch)
+        monkeypatch.setenv("SOURCE_DATE_EPOCH", epoch)
+        for path in (SAMPLE, fax):
+            assert monops.pdf(path) == program(path, "--pdf", env=env), (path, epoch)
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", "1700000000")
+    assert b"/CreationDate (D:20231114221320" in monops.pdf(SAMPLE)
+    monkeypatch.delenv("SOURCE_DATE_EPOCH")
+    assert b"/CreationDate" not in monops.pdf(SAMPLE)
+
+
+@pytest.mark.parametrize("kind", ["str", "pathlike", "bytes", "bytearray", "memoryview",
+                                  "file", "bytesio", "stream"])
+def test_every_kind_of_source_gives_the_same_bytes(kind, fax):
+    for path in (SAMPLE, fax):
+        data = path.read_bytes()
+        opened = []
+
+        def source():
+            if kind == "str":
+                return str(path)
+            if kind == "pathlike":
+                return path
+            if kind == "bytes":
+                return data
+            if kind == "bytearray":
+                return bytearray(data)
+            if kind == "memoryview":
+                return memoryview(data)
+            if kind == "file":
+                opened.append(open(path, "rb"))
+                return opened[-1]
+            if kind == "bytesio":
+                return io.BytesIO(data)
+            return OnlyRead(data)
+
+        try:
+            assert monops.postscript(source(), compress=True) == program(path, "--compress")
+            document = monops.pdf(source())
+            want = program(path, "--pdf")
+            if kind in ("str", "pathlike", "file"):
+                assert document == want
+            else:
+                # No file name: no title, the rest the same.
+                title = b"/Title (" + path.name.encode() + b") "
+                assert title in want and document == drop_title(want, title)
+            assert [p.pbm() for p in monops.pages(source())] == [
+                p.pbm() for p in monops.pages(path)]
+        finally:
+            for f in opened:
+                f.close()
+
+
+def drop_title(document, title):
+    """The document without its title: the same bytes with the cross-reference offsets moved."""
+    import re
+    at = document.index(title)
+    head, tail = document[:at], document[at + len(title):]
+    shift = len(title)
+
+    def move(m):
+        offset = int(m.group(1))
+        return b"%010d %s" % (offset - shift if offset > at else offset, m.group(2))
+
+    tail = re.sub(rb"(\d{10}) (\d{5} n)", move, tail)
+    tail = re.sub(rb"startxref\r?\n(\d+)", lambda m: b"startxref\n%d" % (int(m.group(1)) - shift),
+                  tail)
+    return head + tail
+
+
+class OnlyRead:
+    """A stream with read() only, as some file-like objects are: read as it comes."""
+
+    def __init__(self, data):
+        self._data = io.BytesIO(data)
+
+    def read(self, n=-1):
+        return self._data.read(min(n, 1000) if n > 0 else n)
+
+
+def test_many_sources_make_one_document_of_their_pages(fax):
+    document = monops.pdf([SAMPLE, fax, SAMPLE.read_bytes()])
+    assert document.count(b"/Type /Page ") == 5
+    assert b"/Title (text_r300.pcx)" in document
+    assert monops.pdf([fax], title="Fax of today") == monops.pdf(fax, title="Fax of today")
+    assert b"/Title (Fax of today)" in monops.pdf(fax, title="Fax of today")
+
+
+def test_pdf_writes_to_a_path_or_a_file_object(tmp_path, fax):
+    want = monops.pdf(fax)
+    assert monops.pdf(fax, output=tmp_path / "a.pdf") is None
+    assert (tmp_path / "a.pdf").read_bytes() == want
+    with open(tmp_path / "b.pdf", "wb") as f:
+        assert monops.pdf(fax, output=f) is None
+    assert (tmp_path / "b.pdf").read_bytes() == want
+    sink = io.BytesIO()
+    monops.pdf(fax, output=sink)
+    assert sink.getvalue() == want
