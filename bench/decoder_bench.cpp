@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "check.hpp"
 #include "monops/pcx/header.hpp"
+#include "monops/pcx/image.hpp"
 #include "pcx/scan_line.hpp"
 
 namespace monops::pcx {
@@ -101,6 +105,40 @@ void BM_DecodeImage(benchmark::State& state) {
 
 BENCHMARK(BM_DecodeImage<runs_heavy_line>)->Name("Decode/runs_heavy");
 BENCHMARK(BM_DecodeImage<literal_heavy_line>)->Name("Decode/literal_heavy");
+
+// Every row of a page bench/compare.sh renders, from the file's bytes in memory: the decoder's
+// share of any front end's reading of that page (the Python module's pages() among them).
+void BM_DecodePage(benchmark::State& state, const char* name) {
+  const std::string path = std::string(MONOPS_BENCH_INPUTS) + "/" + name + ".pcx";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    state.SkipWithError((path + " is missing: bench/compare.sh renders it").c_str());
+    return;
+  }
+  const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  Image image;
+  for (auto _ : state) {
+    io::ByteSource source(bytes);
+    if (!open_image(source, image).ok()) {
+      state.SkipWithError((path + " is not a 1-bit PCX file").c_str());
+      return;
+    }
+    LineBuffer line;
+    for (std::uint16_t r = 0; r < image.height; ++r) {
+      if (!read_scan_line(image.header, line, source).ok()) {
+        state.SkipWithError((path + ": a row does not decode").c_str());
+        return;
+      }
+      benchmark::DoNotOptimize(line.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(image.height) * image.row_bytes);
+}
+BENCHMARK_CAPTURE(BM_DecodePage, page1200, "page1200")
+    ->Name("Decode/page1200")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace monops::pcx

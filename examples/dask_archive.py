@@ -17,6 +17,7 @@ was any (2 for wrong arguments).
 import argparse
 import os
 import sys
+import time
 from pathlib import Path
 
 SUFFIXES = {".pcx", ".dcx"}
@@ -96,17 +97,20 @@ def main(argv=None):
         slots = max(1, sum(client.nthreads().values()))
         # A few partitions a thread, so that the cluster stays busy to the end.
         bag = dask.bag.from_sequence(tasks, npartitions=min(len(tasks), 4 * slots))
+        start = time.monotonic()
         done = bag.map(convert).persist()
         progress(done)
         print(file=sys.stdout)
         outcomes = done.compute()
+        seconds = time.monotonic() - start
     finally:
         client.close()
         if cluster is not None:
             cluster.close()
 
     failures = [(name, message) for name, message in outcomes if message is not None]
-    print(f"{len(outcomes) - len(failures)} converted, {len(failures)} failed")
+    print(f"{len(outcomes) - len(failures)} converted, {len(failures)} failed "
+          f"in {seconds:.2f} s on {slots} threads")
     for name, message in failures:
         print(f"{name}: {message}", file=sys.stderr)
     return 1 if failures else 0

@@ -51,6 +51,15 @@ io::Status read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSou
   }
   // A line created for another header keeps its size: never store past it.
   const std::size_t length = std::min<std::size_t>(line.size(), line_length(header));
+  if (length == 0) return {};  // nothing to store
+  return read_scan_line(header, std::span<std::uint8_t>(line.data(), length), in);
+}
+
+io::Status read_scan_line(const PcxHeader& header, std::span<std::uint8_t> line,
+                          io::ByteSource& in) {
+  assert(line.size() <= line_length(header) && "a line is at most the header's length");
+  const std::size_t length = line.size();
+  if (length == 0) return {io::StatusCode::kZeroLengthLine};
   std::uint8_t* const out = line.data();
   if (header.encoding == 0) {
     if (in.read({out, length}) != length) return {io::StatusCode::kShortRow};

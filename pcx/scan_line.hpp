@@ -3,6 +3,7 @@
 // The run-length decoding of scan lines.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "monops/io/byte_source.hpp"
@@ -24,5 +25,11 @@ using LineBuffer = std::vector<std::uint8_t>;
 // the end of the line is cut there; its surplus copies belong to no line, and the next call
 // starts after the run.
 io::Status read_scan_line(const PcxHeader& header, LineBuffer& line, io::ByteSource& in);
+
+// The same into memory of the caller's: `line` holds at most line_length(header) bytes, and
+// none of them is stored past (its size is the line's length; kZeroLengthLine when it is 0).
+// A caller that keeps every row in one buffer decodes each straight into its place.
+io::Status read_scan_line(const PcxHeader& header, std::span<std::uint8_t> line,
+                          io::ByteSource& in);
 
 }  // namespace monops::pcx

@@ -15,7 +15,7 @@
 #include "monops/pdf/document.hpp"
 #include "monops/pdf/real_size.hpp"
 #include "monops/postscript/job.hpp"
-#include "pcx/rows.hpp"
+#include "pcx/scan_line.hpp"
 #include "postscript/arith.hpp"
 
 namespace monops::python {
@@ -246,14 +246,27 @@ bool PageReader::next(Page& page, io::Status& status) {
   page.x_dpi = stated.x != 0 ? stated.x : unstated;
   page.y_dpi = stated.y != 0 ? stated.y : unstated;
   page.row_bytes = image.row_bytes;
-  const std::size_t size = std::size_t{image.height} * image.row_bytes;
-  page.rows = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-  std::uint8_t* at = page.rows.get();
-  status = pcx::read_rows(*source_, image, false, [&](std::span<const std::uint8_t> row) {
-    std::copy(row.begin(), row.end(), at);
-    at += row.size();
-    return true;
-  });
+  // Each row is decoded straight into its place: the decoder stores a whole line (the header's
+  // bytes per line, at least row_bytes), whose bytes past the row fall on the next row's, which
+  // its own decoding overwrites, and past the last row on a tail kept for them. No copy.
+  const std::size_t line = pcx::line_length(image.header);
+  const std::size_t rows = std::size_t{image.height} * image.row_bytes;
+  const std::size_t tail = line > image.row_bytes ? line - image.row_bytes : 0;  // none: no rows
+  page.rows = std::make_unique_for_overwrite<std::uint8_t[]>(rows + tail);
+  const bool complement = image.bit_one_black;  // read as the job reads it
+  status = {};
+  for (std::uint16_t row = 0; row < image.height && status.ok(); ++row) {
+    std::uint8_t* const at = page.rows.get() + std::size_t{row} * image.row_bytes;
+    status = pcx::read_scan_line(image.header, std::span<std::uint8_t>(at, line), *source_);
+    if (!status.ok()) {
+      status.row = static_cast<std::uint16_t>(row + 1u);  // row < height <= 65535
+      status.height = image.height;
+    } else if (complement) {
+      for (std::uint8_t* b = at; b != at + image.row_bytes; ++b) {
+        *b = static_cast<std::uint8_t>(~*b);
+      }
+    }
+  }
   if (!status.ok()) {
     status = pages_.of_page(next_, status);
     done_ = true;

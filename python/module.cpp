@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -237,7 +238,10 @@ class PyPages {
     io::Status status;
     bool more = false;
     {
+      // One page at a time, also when threads share the iterator; the lock let go first, so
+      // that a thread waiting here keeps no other from running.
       py::gil_scoped_release unlocked;
+      const std::lock_guard<std::mutex> one_at_a_time(reading_);
       more = reader_.next(page->page, status);
     }
     source_->raise_if_failed();
@@ -249,6 +253,7 @@ class PyPages {
  private:
   std::unique_ptr<Source> source_;
   PageReader reader_;
+  std::mutex reading_;
 };
 
 }  // namespace

@@ -56,11 +56,15 @@ reference_job() {
 
 # expect_module DIR REFERENCE: the Python module in DIR (MONOPS_PYTHON_INTERPRETER's, found
 # there through PYTHONPATH alone, with its stubs beside it) imports and writes exactly
-# REFERENCE for the sample.
+# REFERENCE for the sample. A sanitizer build's module has the sanitizers' runtime
+# (MONOPS_PYTHON_PRELOAD) loaded into the interpreter, which is not built with it.
 expect_module() {
   local dir=$1 reference=$2
   [[ -f $dir/monops.pyi ]] || fail "no monops.pyi beside the module in $dir"
-  (cd "$scratch" && env -u MONOPS PYTHONPATH="$dir" "$MONOPS_PYTHON_INTERPRETER" -c '
+  local preload=()
+  [[ -z ${MONOPS_PYTHON_PRELOAD:-} ]] ||
+    preload=(LD_PRELOAD="$MONOPS_PYTHON_PRELOAD" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0")
+  (cd "$scratch" && env -u MONOPS "${preload[@]}" PYTHONPATH="$dir" "$MONOPS_PYTHON_INTERPRETER" -c '
 import sys, monops
 assert monops.__file__.startswith(sys.argv[1]), monops.__file__
 sys.stdout.buffer.write(monops.postscript(sys.argv[2]))' "$dir" "$sample" >"$scratch/module.ps") ||

@@ -209,5 +209,43 @@ TEST(ReadScanLine, SameLinesWhereverTheInputSplitsIntoBlocks) {
   EXPECT_GT(runs_split, 0u) << "no run had its value byte in the next block";
 }
 
+// Decoded into the caller's memory, the lines are those of the decoder's own buffer, and no byte
+// is stored past the span: the lines of a long and a short header, runs crossing their ends and
+// the windows of the fast path reaching them, each into a span followed by guard bytes.
+TEST(ReadScanLine, IntoTheCallersMemoryTheSameLinesAndNothingPastThem) {
+  for (const std::uint16_t bytes_per_line : {std::uint16_t{3}, std::uint16_t{64},
+                                             std::uint16_t{200}, std::uint16_t{1276}}) {
+    SCOPED_TRACE(bytes_per_line);
+    const PcxHeader h = header_with(1, bytes_per_line);
+    std::mt19937 rng(bytes_per_line);
+    Bytes codes;
+    while (codes.size() < 40u * bytes_per_line + 200) {
+      if (rng() % 3 == 0) {
+        codes.push_back(static_cast<std::uint8_t>(0xC0 | rng() % 64));
+        codes.push_back(static_cast<std::uint8_t>(rng()));
+      } else {
+        codes.push_back(static_cast<std::uint8_t>(rng() % 0xC0));
+      }
+    }
+    io::ByteSource own(codes), callers(codes);
+    LineBuffer line;
+    Bytes memory(bytes_per_line + 64u, 0xA5);
+    const std::span<std::uint8_t> span(memory.data(), bytes_per_line);
+    for (int row = 0;; ++row) {
+      const bool more = read_scan_line(h, line, own).ok();
+      ASSERT_EQ(read_scan_line(h, span, callers).ok(), more) << "row " << row;
+      if (!more) break;
+      ASSERT_TRUE(std::equal(line.begin(), line.end(), span.begin())) << "row " << row;
+      ASSERT_TRUE(std::all_of(memory.begin() + bytes_per_line, memory.end(),
+                              [](std::uint8_t b) { return b == 0xA5; }))
+          << "row " << row << " stored past its line";
+    }
+  }
+  io::ByteSource none(Bytes{0xC1, 0x00});
+  std::uint8_t byte = 0;
+  EXPECT_EQ(read_scan_line(header_with(1, 0), std::span<std::uint8_t>(&byte, 0), none).code,
+            io::StatusCode::kZeroLengthLine);
+}
+
 }  // namespace
 }  // namespace monops::pcx
