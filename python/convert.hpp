@@ -1,9 +1,9 @@
 #pragma once
 
-// The module's conversions, each one call of the library on inputs, with the program's own
-// defaults and rules: a PostScript job as `monops` writes it, a PDF document as `monops --pdf`
-// writes it, a file's pages decoded as a job decodes them. Nothing here knows Python or holds
-// its lock: the bindings release it around these calls.
+// The module's conversions, each a run of the library's page driver (driver/) on inputs, with the
+// program's own defaults and rules: a PostScript job as `monops` writes it, a PDF document as
+// `monops --pdf` writes it; and a file's pages decoded as a job decodes them. Nothing here knows
+// Python or holds its lock: the bindings let it go around these calls.
 
 #include <cstddef>
 #include <cstdint>

@@ -122,9 +122,10 @@ SOURCE_DATE_EPOCH gives one (seconds since 1970, UTC).
 Options (keywords only):
 
   output  None: the document is returned as bytes. A path (str or
-          os.PathLike): written there, created or truncated (not one of the
-          sources); or a binary file object: written with its write(). Returns
-          None then.
+          os.PathLike): written there (not one of the sources), created, or
+          emptied by the first byte written, so that a conversion that writes
+          nothing leaves the file as it was; or a binary file object: written
+          with its write(). Returns None then.
   title   the document's title; by default the first source's file name
           (without its directory), none for bytes-like data
   invert  -i  white as black and black as white

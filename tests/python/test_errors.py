@@ -108,9 +108,24 @@ def test_an_output_that_is_a_source_or_cannot_be_opened(tmp_path):
     with pytest.raises(monops.FileError, match=r"^Output file .*scan\.pcx is an input file$"):
         monops.pdf(copy, output=copy)
     assert copy.read_bytes() == SAMPLE.read_bytes()
+    # A conversion that writes nothing leaves an existing output as it was, and makes none.
+    kept = tmp_path / "kept.pdf"
+    kept.write_bytes(b"yesterday's document")
+    with pytest.raises(monops.InputError):
+        monops.pdf(files_nopcx(tmp_path), output=kept)
+    assert kept.read_bytes() == b"yesterday's document"
+    with pytest.raises(monops.FileError):
+        monops.pdf(tmp_path / "missing.pcx", output=tmp_path / "new.pdf")
+    assert not (tmp_path / "new.pdf").exists()
     with pytest.raises(monops.FileError) as caught:
         monops.pdf(SAMPLE, output=tmp_path / "no" / "such.pdf")
     assert str(caught.value) == f"Unable to open output file {tmp_path / 'no' / 'such.pdf'}"
+
+
+def files_nopcx(folder):
+    path = folder / "letter.pcx"
+    path.write_bytes(b"This is a letter, not an image.\n" * 8)
+    return path
 
 
 def test_a_file_objects_own_failure_is_raised_as_it_is():
