@@ -36,7 +36,7 @@ std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi
 }
 
 postscript::Placement placement_of(const pcx::Image& image, const JobOptions& options) {
-  postscript::ImageLayout layout{options.resolution, options.x,     options.y,
+  postscript::ImageLayout layout{options.resolution, options.x,      options.y,
                                  options.width,      options.height, options.scale};
   if (options.auto_scale) {
     layout.scx = auto_scaled(options.width, options.resolution, image.hdpi);
@@ -123,8 +123,8 @@ bool PageReader::next(Page& page, io::Status& status) {
     return false;
   }
   const pcx::StatedDpi stated = pcx::stated_dpi(image);
-  const auto unstated = static_cast<std::uint16_t>(
-      driver::page_of(pages_, next_).unstated_dpi(kUnstatedDpi));
+  const auto unstated =
+      static_cast<std::uint16_t>(driver::page_of(pages_, next_).unstated_dpi(kUnstatedDpi));
   page.number = static_cast<std::uint32_t>(next_ + 1);
   page.width = image.width;
   page.height = image.height;

@@ -10,11 +10,16 @@ namespace {
 // The report's words for a version code.
 std::string version_text(std::uint8_t version) {
   switch (version) {
-    case 0: return "2.5";
-    case 2: return "2.8 with palette info.";
-    case 3: return "2.8 without palette info.";
-    case 5: return "3.0";
-    default: return "unknown.";
+    case 0:
+      return "2.5";
+    case 2:
+      return "2.8 with palette info.";
+    case 3:
+      return "2.8 without palette info.";
+    case 5:
+      return "3.0";
+    default:
+      return "unknown.";
   }
 }
 

@@ -18,7 +18,7 @@ struct HeaderFields {
   std::uint8_t version = 0;
   std::string version_text;  // "3.0", "2.8 with palette info.", ... "unknown."
   std::uint8_t encoding = 0;
-  std::string compression;   // "Run length" or "Unknown"
+  std::string compression;  // "Run length" or "Unknown"
   std::uint8_t bits_per_pixel = 0;
   std::int16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
   std::int16_t hdpi = 0, vdpi = 0;
@@ -29,9 +29,9 @@ struct HeaderFields {
 
 struct Description {
   bool dcx = false;
-  std::uint32_t table_bytes = 0;         // a DCX file's magic number and page table
-  std::vector<std::uint32_t> offsets;    // where each DCX page starts
-  std::vector<HeaderFields> headers;     // the one image's, or each DCX page's
+  std::uint32_t table_bytes = 0;       // a DCX file's magic number and page table
+  std::vector<std::uint32_t> offsets;  // where each DCX page starts
+  std::vector<HeaderFields> headers;   // the one image's, or each DCX page's
 };
 
 // Reads the header (a DCX file's table, then each page's header) of `input`.

@@ -5,7 +5,8 @@
 
 namespace monops::python {
 
-inline constexpr const char* kModuleDoc = R"doc(Monochrome PCX and DCX images to PostScript jobs and PDF documents.
+inline constexpr const char* kModuleDoc =
+    R"doc(Monochrome PCX and DCX images to PostScript jobs and PDF documents.
 
 monops reads a monochrome PCX image (one plane, one bit per pixel, run-length
 encoded or stored raw), or a DCX file (the multi-page container fax software
@@ -31,7 +32,8 @@ The interpreter's lock is let go while a file is converted, so that threads
 convert files side by side.
 )doc";
 
-inline constexpr const char* kDescribeDoc = R"doc(Describe the header of a PCX file, or a DCX file's page table and pages.
+inline constexpr const char* kDescribeDoc =
+    R"doc(Describe the header of a PCX file, or a DCX file's page table and pages.
 
 What `monops -d` prints, as a dict of numbers and words. For a PCX file:
 
@@ -58,7 +60,8 @@ Raises monops.FileError when the source cannot be opened, monops.InputError
 when its header is cut short or the DCX page table does not hold.
 )doc";
 
-inline constexpr const char* kPostScriptDoc = R"doc(Convert a PCX or DCX image into a PostScript print job.
+inline constexpr const char* kPostScriptDoc =
+    R"doc(Convert a PCX or DCX image into a PostScript print job.
 
 Returns the job's bytes, exactly those `monops` writes with the same options:
 the prolog built into monops (the shipped monops.ps) with its %%BoundingBox line
@@ -139,7 +142,8 @@ output, it stays there as the program leaves it; returned as bytes, it is the
 exception's attribute `document`.
 )doc";
 
-inline constexpr const char* kPagesDoc = R"doc(The pages of a PCX or DCX file, decoded: an iterator of monops.Page.
+inline constexpr const char* kPagesDoc =
+    R"doc(The pages of a PCX or DCX file, decoded: an iterator of monops.Page.
 
 Each page is decoded when the iterator reaches it, as a job decodes it: a set
 bit is white, unless the file's palette puts white first, as PostScript's and
@@ -157,7 +161,8 @@ A page that cannot be decoded raises monops.Error when the iterator reaches it.
 inline constexpr const char* kPagesClassDoc =
     "The iterator that monops.pages() returns: the pages of one source, decoded one at a time.";
 
-inline constexpr const char* kPageDoc = R"doc(One decoded page: number, width, height, dpi, row_bytes.
+inline constexpr const char* kPageDoc =
+    R"doc(One decoded page: number, width, height, dpi, row_bytes.
 
 Its rows are read through the buffer protocol: height rows of row_bytes bytes,
 uint8, a set bit white, the leftmost pixel in the high bit; the bits past the

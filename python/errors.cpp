@@ -14,25 +14,44 @@ PyObject* input_error_class = nullptr;
 // A short name for each way to fail, for callers that tell them apart.
 const char* code_name(io::StatusCode code) {
   switch (code) {
-    case io::StatusCode::kOk: return "ok";
-    case io::StatusCode::kInputCannotOpen: return "cannot_open";
-    case io::StatusCode::kWriteFailed: return "write_failed";
-    case io::StatusCode::kShortHeader: return "short_header";
-    case io::StatusCode::kNotMonochrome: return "not_monochrome";
-    case io::StatusCode::kWidthBeyondLine: return "width_beyond_line";
-    case io::StatusCode::kZeroLengthLine: return "zero_length_line";
-    case io::StatusCode::kShortRow: return "short_row";
-    case io::StatusCode::kPrologCannotOpen: return "prolog_cannot_open";
-    case io::StatusCode::kPrologReadError: return "prolog_read_error";
-    case io::StatusCode::kPrologNoMarker: return "prolog_no_marker";
-    case io::StatusCode::kDcxShortTable: return "dcx_short_table";
-    case io::StatusCode::kDcxNoPages: return "dcx_no_pages";
-    case io::StatusCode::kDcxPageInTable: return "dcx_page_in_table";
-    case io::StatusCode::kDcxPagePastEnd: return "dcx_page_past_end";
-    case io::StatusCode::kDcxOutOfOrder: return "dcx_out_of_order";
-    case io::StatusCode::kDcxPageOverlap: return "dcx_page_overlap";
-    case io::StatusCode::kTempFileFailed: return "temp_file_failed";
-    case io::StatusCode::kDocumentTooLarge: return "document_too_large";
+    case io::StatusCode::kOk:
+      return "ok";
+    case io::StatusCode::kInputCannotOpen:
+      return "cannot_open";
+    case io::StatusCode::kWriteFailed:
+      return "write_failed";
+    case io::StatusCode::kShortHeader:
+      return "short_header";
+    case io::StatusCode::kNotMonochrome:
+      return "not_monochrome";
+    case io::StatusCode::kWidthBeyondLine:
+      return "width_beyond_line";
+    case io::StatusCode::kZeroLengthLine:
+      return "zero_length_line";
+    case io::StatusCode::kShortRow:
+      return "short_row";
+    case io::StatusCode::kPrologCannotOpen:
+      return "prolog_cannot_open";
+    case io::StatusCode::kPrologReadError:
+      return "prolog_read_error";
+    case io::StatusCode::kPrologNoMarker:
+      return "prolog_no_marker";
+    case io::StatusCode::kDcxShortTable:
+      return "dcx_short_table";
+    case io::StatusCode::kDcxNoPages:
+      return "dcx_no_pages";
+    case io::StatusCode::kDcxPageInTable:
+      return "dcx_page_in_table";
+    case io::StatusCode::kDcxPagePastEnd:
+      return "dcx_page_past_end";
+    case io::StatusCode::kDcxOutOfOrder:
+      return "dcx_out_of_order";
+    case io::StatusCode::kDcxPageOverlap:
+      return "dcx_page_overlap";
+    case io::StatusCode::kTempFileFailed:
+      return "temp_file_failed";
+    case io::StatusCode::kDocumentTooLarge:
+      return "document_too_large";
   }
   return "unknown";
 }
@@ -94,10 +113,9 @@ void add_errors(py::module_& module) {
       "  document what pdf() had written of its document before the failure, when it returns\n"
       "           bytes (a valid document of the pages before it); None otherwise",
       py::reinterpret_borrow<py::object>(PyExc_Exception));
-  file_error_class = new_class(
-      module, "FileError",
-      "A file could not be opened, read or written (also an OSError).",
-      py::make_tuple(py::handle(error_class), py::handle(PyExc_OSError)));
+  file_error_class = new_class(module, "FileError",
+                               "A file could not be opened, read or written (also an OSError).",
+                               py::make_tuple(py::handle(error_class), py::handle(PyExc_OSError)));
   input_error_class = new_class(
       module, "InputError",
       "The source is no image monops converts: not a PCX or DCX file, cut short, colour, or a\n"
@@ -106,20 +124,19 @@ void add_errors(py::module_& module) {
 }
 
 void raise_status(const io::Status& status, const io::MessageNames& names, py::object document) {
-  const bool row = status.code == io::StatusCode::kShortRow ||
-                   status.code == io::StatusCode::kZeroLengthLine;
+  const bool row =
+      status.code == io::StatusCode::kShortRow || status.code == io::StatusCode::kZeroLengthLine;
   const bool page = status.pages != 0;
   raise(is_file_failure(status.code) ? file_error_class : input_error_class,
         io::message_text(status, names), code_name(status.code), std::string(names.input),
         optional_number(page, status.page), optional_number(page, status.pages),
-        optional_number(row, status.row), optional_number(row, status.height),
-        std::move(document));
+        optional_number(row, status.row), optional_number(row, status.height), std::move(document));
 }
 
 void raise_file_error(const std::string& message, const std::string& code,
                       const std::string& source) {
-  raise(file_error_class, message, code, source, py::none(), py::none(), py::none(),
-        py::none(), py::none());
+  raise(file_error_class, message, code, source, py::none(), py::none(), py::none(), py::none(),
+        py::none());
 }
 
 }  // namespace monops::python

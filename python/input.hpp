@@ -17,8 +17,9 @@ namespace monops::python {
 struct Input {
   std::string name;   // in messages: the path as given, or what names data held elsewhere
   std::string title;  // a document's title unless one is given: the file's name, or none
-  // One of: a file by its path (opened, and for a DCX file's read-ahead opened again), bytes
-  // in memory (which must outlive the conversion), or a stream read as it comes.
+  // One of: a file by its path, bytes in memory (which must outlive the conversion), or a
+  // stream read as it comes. The first two can be read in several places at once, so that a
+  // DCX file's pages are read ahead side by side.
   std::optional<std::string> path;
   std::span<const std::uint8_t> bytes;
   io::ReadFunction read;

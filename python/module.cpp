@@ -2,10 +2,9 @@
 // bytes-like data, binary file objects), lets go of the interpreter's lock, calls the one
 // conversion of python/convert.hpp, and hands back bytes, pages or an exception.
 
+#include <fcntl.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-
-#include <fcntl.h>
 
 #include <cstdint>
 #include <limits>
@@ -73,7 +72,7 @@ py::dict header_dict(const HeaderFields& f) {
   return d;
 }
 
-py::dict describe_source(py::handle object) {
+py::dict describe_source(const py::object& object) {
   Source source(object);
   Description description;
   io::Status status;
@@ -101,9 +100,9 @@ py::dict describe_source(py::handle object) {
   return d;
 }
 
-py::bytes postscript(py::handle object, long long x, long long y, long long scale, long long width,
-                     long long height, long long resolution, bool auto_scale, bool invert,
-                     bool compress) {
+py::bytes postscript(const py::object& object, long long x, long long y, long long scale,
+                     long long width, long long height, long long resolution, bool auto_scale,
+                     bool invert, bool compress) {
   JobOptions options;
   options.x = option16(x, "x");
   options.y = option16(y, "y");
@@ -143,8 +142,8 @@ std::vector<std::unique_ptr<Source>> sources_of(py::handle object) {
   return sources;
 }
 
-py::object pdf(py::handle sources_object, py::handle output, std::optional<std::string> title,
-               bool invert) {
+py::object pdf(const py::object& sources_object, const py::object& output,
+               std::optional<std::string> title, bool invert) {
   std::vector<std::unique_ptr<Source>> sources = sources_of(sources_object);
   std::vector<Input> inputs;
   for (const auto& source : sources) inputs.push_back(source->input());
@@ -202,8 +201,8 @@ py::object pdf(py::handle sources_object, py::handle output, std::optional<std::
                  std::move(partial));
   }
   if (!closed) {
-    raise_status({io::StatusCode::kWriteFailed}, {failed.name, kPrologName,
-                                                  output_path.value_or("")});
+    raise_status({io::StatusCode::kWriteFailed},
+                 {failed.name, kPrologName, output_path.value_or("")});
   }
   if (string_sink) return py::bytes(string_sink->text);
   return py::none();
@@ -214,8 +213,8 @@ struct PyPage {
   Page page;
   py::bytes pbm() const {
     // Raw PBM: 1 is black, where a page's set bit is white; the bits past the width are padding.
-    const std::string head = "P4\n" + std::to_string(page.width) + " " +
-                             std::to_string(page.height) + "\n";
+    const std::string head =
+        "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
     const std::size_t size = std::size_t{page.height} * page.row_bytes;
     std::string out(head.size() + size, '\0');
     std::copy(head.begin(), head.end(), out.begin());
@@ -267,38 +266,39 @@ PYBIND11_MODULE(monops, m) {
   add_errors(m);
 
   m.def("describe", &describe_source, "source"_a, kDescribeDoc);
-  m.def("postscript", &postscript, "source"_a, py::kw_only(), "x"_a = 0, "y"_a = 0,
-        "scale"_a = 100, "width"_a = 100, "height"_a = 100, "resolution"_a = 300,
-        "auto_scale"_a = false, "invert"_a = false, "compress"_a = false, kPostScriptDoc);
-  m.def("pdf", &pdf, "sources"_a, py::kw_only(), "output"_a = py::none(),
-        "title"_a = py::none(), "invert"_a = false, kPdfDoc);
+  m.def("postscript", &postscript, "source"_a, py::kw_only(), "x"_a = 0, "y"_a = 0, "scale"_a = 100,
+        "width"_a = 100, "height"_a = 100, "resolution"_a = 300, "auto_scale"_a = false,
+        "invert"_a = false, "compress"_a = false, kPostScriptDoc);
+  m.def("pdf", &pdf, "sources"_a, py::kw_only(), "output"_a = py::none(), "title"_a = py::none(),
+        "invert"_a = false, kPdfDoc);
 
   py::class_<PyPages>(m, "Pages", kPagesClassDoc)
       .def("__iter__", [](py::object self) { return self; })
       .def("__next__", &PyPages::next);
-  m.def("pages", [](py::handle source) { return std::make_unique<PyPages>(source); },
-        "source"_a, kPagesDoc);
+  m.def(
+      "pages", [](const py::object& source) { return std::make_unique<PyPages>(source); },
+      "source"_a, kPagesDoc);
 
   py::class_<PyPage>(m, "Page", py::buffer_protocol(), kPageDoc)
-      .def_property_readonly("number", [](const PyPage& p) { return p.page.number; },
-                             "The page's number, from 1.")
-      .def_property_readonly("width", [](const PyPage& p) { return p.page.width; },
-                             "Width in pixels.")
-      .def_property_readonly("height", [](const PyPage& p) { return p.page.height; },
-                             "Height in pixels: the rows.")
-      .def_property_readonly("dpi",
-                             [](const PyPage& p) { return py::make_tuple(p.page.x_dpi, p.page.y_dpi); },
-                             "(x, y): the resolution pdf() gives the page: the file's own, else "
-                             "200 for a DCX page (a fax's), else 300.")
-      .def_property_readonly("row_bytes", [](const PyPage& p) { return p.page.row_bytes; },
-                             "Bytes a row: (width + 7) // 8.")
+      .def_property_readonly(
+          "number", [](const PyPage& p) { return p.page.number; }, "The page's number, from 1.")
+      .def_property_readonly(
+          "width", [](const PyPage& p) { return p.page.width; }, "Width in pixels.")
+      .def_property_readonly(
+          "height", [](const PyPage& p) { return p.page.height; }, "Height in pixels: the rows.")
+      .def_property_readonly(
+          "dpi", [](const PyPage& p) { return py::make_tuple(p.page.x_dpi, p.page.y_dpi); },
+          "(x, y): the resolution pdf() gives the page: the file's own, else "
+          "200 for a DCX page (a fax's), else 300.")
+      .def_property_readonly(
+          "row_bytes", [](const PyPage& p) { return p.page.row_bytes; },
+          "Bytes a row: (width + 7) // 8.")
       .def("pbm", &PyPage::pbm, "The page as a raw PBM image (P4): 1 is black.")
       .def("__repr__",
            [](const PyPage& p) {
              return "<monops.Page " + std::to_string(p.page.number) + ": " +
-                    std::to_string(p.page.width) + " x " + std::to_string(p.page.height) +
-                    " at " + std::to_string(p.page.x_dpi) + " x " + std::to_string(p.page.y_dpi) +
-                    " dpi>";
+                    std::to_string(p.page.width) + " x " + std::to_string(p.page.height) + " at " +
+                    std::to_string(p.page.x_dpi) + " x " + std::to_string(p.page.y_dpi) + " dpi>";
            })
       .def_buffer([](PyPage& p) {
         return py::buffer_info(p.page.rows.get(), 1, py::format_descriptor<std::uint8_t>::format(),

@@ -20,8 +20,8 @@ std::ptrdiff_t read_file(PyObject* file, std::span<std::uint8_t> buffer, PythonF
   try {
     const py::handle f(file);
     if (py::hasattr(f, "readinto")) {
-      const py::memoryview view = py::memoryview::from_memory(buffer.data(),
-                                                              static_cast<py::ssize_t>(buffer.size()));
+      const py::memoryview view =
+          py::memoryview::from_memory(buffer.data(), static_cast<py::ssize_t>(buffer.size()));
       const py::object n = f.attr("readinto")(view);
       view.attr("release")();
       if (n.is_none()) throw py::value_error("the file object has no data ready (non-blocking)");
@@ -91,9 +91,10 @@ Source::Source(py::handle object) {
     };
     return;
   }
-  throw py::type_error("a source is a path (str or os.PathLike), bytes-like data or a binary "
-                       "file object, not " +
-                       std::string(py::str(py::type::handle_of(object).attr("__name__"))));
+  throw py::type_error(
+      "a source is a path (str or os.PathLike), bytes-like data or a binary "
+      "file object, not " +
+      std::string(py::str(py::type::handle_of(object).attr("__name__"))));
 }
 
 Source::~Source() = default;
@@ -103,8 +104,8 @@ bool FileSink::write(std::span<const char> bytes) {
   try {
     // A file object may write fewer bytes than it was given (a raw file): the rest again.
     while (!bytes.empty()) {
-      const py::memoryview view = py::memoryview::from_memory(
-          bytes.data(), static_cast<py::ssize_t>(bytes.size()));
+      const py::memoryview view =
+          py::memoryview::from_memory(bytes.data(), static_cast<py::ssize_t>(bytes.size()));
       const py::object n = file_.attr("write")(view);
       view.attr("release")();
       const std::size_t written =
