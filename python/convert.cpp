@@ -78,9 +78,18 @@ io::Status write_job(const Input& input, const JobOptions& options, io::TextWrit
 DocumentResult write_document(std::span<const Input> inputs, const DocumentOptions& options,
                               io::TextWriter& out) {
   pdf::DocumentInfo info;
-  info.title = options.title ? *options.title : inputs.empty() ? std::string() : inputs[0].title;
+  if (options.title) {
+    info.title = *options.title;
+    info.title_is_text = true;
+  } else if (!inputs.empty()) {
+    info.title = inputs[0].title;
+  }
+  info.author = options.author;
+  info.subject = options.subject;
+  info.keywords = options.keywords;
   info.producer = "monops " MONOPS_VERSION;
   info.creation_time = source_date_epoch();
+  info.pdfa = options.pdfa;
   driver::PdfDocument document(out, info, {options.invert});
   driver::Driver pages(document);
   DocumentResult result;

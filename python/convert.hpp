@@ -37,8 +37,12 @@ struct JobOptions {
 io::Status write_job(const Input& input, const JobOptions& options, io::TextWriter& out);
 
 struct DocumentOptions {
-  std::optional<std::string> title;  // else the first input's title
-  bool invert = false;               // -i
+  std::optional<std::string> title;  // --title (text, UTF-8; empty: none), else the first input's
+  std::string author;                // --author, --subject, --keywords (text, UTF-8; empty: none)
+  std::string subject;
+  std::string keywords;
+  bool pdfa = false;    // --pdfa: a PDF/A-2b document
+  bool invert = false;  // -i
 };
 
 // How a document ended: its status, and the input it names (an index into the inputs).

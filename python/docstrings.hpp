@@ -129,9 +129,18 @@ Options (keywords only):
           emptied by the first byte written, so that a conversion that writes
           nothing leaves the file as it was; or a binary file object: written
           with its write(). Returns None then.
-  title   the document's title; by default the first source's file name
-          (without its directory), none for bytes-like data
-  invert  -i  white as black and black as white
+  title     --title  the document's title (an empty one: none); by default
+            the first source's file name (without its directory), none for
+            bytes-like data
+  author    --author, --subject, --keywords  what the document says of its
+  subject   author, subject and keywords; each a PDF text string
+  keywords  (PDFDocEncoding where it can be, else UTF-16BE), left out when None
+            or empty
+  pdfa      --pdfa  a PDF/A-2b document (ISO 19005-2, level B), for archives:
+            PDF 1.7, the metadata also in XMP, a gray output intent of the
+            program's own ICC profile, a trailer /ID of the file's MD5; a text
+            longer than PDF/A allows (32767 bytes) is a ValueError
+  invert    -i  white as black and black as white
 
 A source refused before any of its rows is read (missing, not a monochrome PCX
 file, a bad DCX table) raises monops.Error and gives no document when it is the

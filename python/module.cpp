@@ -17,6 +17,7 @@
 #include "io/files.hpp"
 #include "io/output_file.hpp"
 #include "monops/io/text_writer.hpp"
+#include "monops/pdf/document.hpp"
 #include "python/convert.hpp"
 #include "python/describe.hpp"
 #include "python/docstrings.hpp"
@@ -143,12 +144,27 @@ std::vector<std::unique_ptr<Source>> sources_of(py::handle object) {
 }
 
 py::object pdf(const py::object& sources_object, const py::object& output,
-               std::optional<std::string> title, bool invert) {
+               std::optional<std::string> title, std::optional<std::string> author,
+               std::optional<std::string> subject, std::optional<std::string> keywords, bool pdfa,
+               bool invert) {
+  // Text arrives as UTF-8 (a str's); PDF/A bounds its strings, as the program's options.
+  const std::pair<const char*, const std::optional<std::string>&> texts[] = {
+      {"title", title}, {"author", author}, {"subject", subject}, {"keywords", keywords}};
+  for (const auto& [name, text] : texts) {
+    if (pdfa && text && pdf::pdfa_text_bytes(*text) > pdf::kPdfaStringBytes) {
+      throw py::value_error(std::string("The text of ") + name + " is longer than PDF/A allows (" +
+                            std::to_string(pdf::kPdfaStringBytes) + " bytes)");
+    }
+  }
   std::vector<std::unique_ptr<Source>> sources = sources_of(sources_object);
   std::vector<Input> inputs;
   for (const auto& source : sources) inputs.push_back(source->input());
   DocumentOptions options;
   options.title = std::move(title);
+  options.author = author.value_or("");
+  options.subject = subject.value_or("");
+  options.keywords = keywords.value_or("");
+  options.pdfa = pdfa;
   options.invert = invert;
 
   // Where the document goes: bytes handed back, a file by its path, or a file object.
@@ -270,7 +286,8 @@ PYBIND11_MODULE(monops, m) {
         "width"_a = 100, "height"_a = 100, "resolution"_a = 300, "auto_scale"_a = false,
         "invert"_a = false, "compress"_a = false, kPostScriptDoc);
   m.def("pdf", &pdf, "sources"_a, py::kw_only(), "output"_a = py::none(), "title"_a = py::none(),
-        "invert"_a = false, kPdfDoc);
+        "author"_a = py::none(), "subject"_a = py::none(), "keywords"_a = py::none(),
+        "pdfa"_a = false, "invert"_a = false, kPdfDoc);
 
   py::class_<PyPages>(m, "Pages", kPagesClassDoc)
       .def("__iter__", [](py::object self) { return self; })

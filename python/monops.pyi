@@ -38,6 +38,10 @@ def pdf(
     *,
     output: Union[None, str, os.PathLike[str], IO[bytes]] = None,
     title: Optional[str] = None,
+    author: Optional[str] = None,
+    subject: Optional[str] = None,
+    keywords: Optional[str] = None,
+    pdfa: bool = False,
     invert: bool = False,
 ) -> Optional[bytes]: ...
 def pages(source: Source) -> Pages: ...

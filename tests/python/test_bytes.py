@@ -57,6 +57,32 @@ def test_pdf_is_the_programs_document(keywords, args, fax):
         assert monops.pdf(path, **keywords) == program(path, "--pdf", *args), path
 
 
+# The document's metadata as keywords and as the program's options.
+METADATA = [
+    ({"title": "Fax of 3 March"}, ["--title=Fax of 3 March"]),
+    ({"title": ""}, ["--title="]),
+    ({"author": "Ängström & Søn", "subject": "Invoice (paid)", "keywords": "fax, 2023, ☎"},
+     ["--author=Ängström & Søn", "--subject=Invoice (paid)", "--keywords=fax, 2023, ☎"]),
+    ({"pdfa": True}, ["--pdfa"]),
+    ({"pdfa": True, "title": "Brief", "author": "Ada", "invert": True},
+     ["--pdfa", "--title=Brief", "--author=Ada", "-i"]),
+]
+
+
+@pytest.mark.parametrize("keywords, args", METADATA, ids=lambda v: str(v))
+def test_pdf_metadata_and_pdfa_are_the_programs(keywords, args, fax, monkeypatch):
+    env = dict(os.environ, SOURCE_DATE_EPOCH="1700000000")
+    monkeypatch.setenv("SOURCE_DATE_EPOCH", "1700000000")
+    for path in (SAMPLE, fax):
+        assert monops.pdf(path, **keywords) == program(path, "--pdf", *args, env=env), path
+
+
+def test_pdfa_refuses_a_text_longer_than_it_allows():
+    with pytest.raises(ValueError, match=r"The text of author is longer than PDF/A allows"):
+        monops.pdf(SAMPLE, pdfa=True, author="x" * 40000)
+    assert b"/Author" in monops.pdf(SAMPLE, author="x" * 40000)
+
+
 def test_pdf_has_the_programs_date_from_source_date_epoch(fax, monkeypatch):
     for epoch in ("1700000000", "0", "not a number"):
         env = dict(os.environ, SOURCE_DATE_EPOCH=epoch)
