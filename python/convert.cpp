@@ -90,7 +90,13 @@ DocumentResult write_document(std::span<const Input> inputs, const DocumentOptio
   info.producer = "monops " MONOPS_VERSION;
   info.creation_time = source_date_epoch();
   info.pdfa = options.pdfa;
-  driver::PdfDocument document(out, info, {options.invert});
+  driver::PlacePage place = driver::default_page;
+  if (options.page) {
+    place = [&options](const pcx::Image& image, const driver::Page& page) {
+      return driver::fitted(image, page, pdf::RealSizeLayout{}, kUnstatedDpi, *options.page);
+    };
+  }
+  driver::PdfDocument document(out, info, {options.invert}, place);
   driver::Driver pages(document);
   DocumentResult result;
   for (std::size_t i = 0; i < inputs.size() && result.status.ok(); ++i) {

@@ -15,6 +15,7 @@
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/pages.hpp"
+#include "monops/pdf/page_fit.hpp"
 #include "python/input.hpp"
 
 namespace monops::python {
@@ -41,7 +42,10 @@ struct DocumentOptions {
   std::string author;                // --author, --subject, --keywords (text, UTF-8; empty: none)
   std::string subject;
   std::string keywords;
-  bool pdfa = false;    // --pdfa: a PDF/A-2b document
+  bool pdfa = false;  // --pdfa: a PDF/A-2b document
+  // --page-size (with --fit, --margin, --no-rotate): each page of this size, the image fitted
+  // on it; none: each page the image's real size.
+  std::optional<pdf::FitLayout> page;
   bool invert = false;  // -i
 };
 

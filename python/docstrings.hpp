@@ -136,6 +136,15 @@ Options (keywords only):
   subject   author, subject and keywords; each a PDF text string
   keywords  (PDFDocEncoding where it can be, else UTF-16BE), left out when None
             or empty
+  page_size --page-size  (width, height) in points (1/72 inch; A4 is 595.28 x
+            841.89, Letter 612 x 792), each from 3 to 14400: every page of that
+            size, the image centred on it; None: each page the image's real size
+  fit       --fit  'shrink' (an image larger than the room shrunk to fit it, a
+            smaller one at real size), 'into' (scaled up or down to fit), or
+            'none' (at real size, cut by the page)
+  margin    --margin  points of white kept on every side of a fitted image
+  rotate    not --no-rotate: the image turned a quarter where that shows it
+            larger; fit, margin and rotate need page_size
   pdfa      --pdfa  a PDF/A-2b document (ISO 19005-2, level B), for archives:
             PDF 1.7, the metadata also in XMP, a gray output intent of the
             program's own ICC profile, a trailer /ID of the file's MD5; a text

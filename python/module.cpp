@@ -18,6 +18,7 @@
 #include "io/output_file.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pdf/document.hpp"
+#include "monops/pdf/page_fit.hpp"
 #include "python/convert.hpp"
 #include "python/describe.hpp"
 #include "python/docstrings.hpp"
@@ -127,6 +128,46 @@ py::bytes postscript(const py::object& object, long long x, long long y, long lo
   return py::bytes(out.sink.text);
 }
 
+// --page-size, --fit, --margin and --no-rotate as pdf() takes them: the page's sides and the
+// margin in points, the fit by its name; refused as the program refuses them.
+std::optional<pdf::FitLayout> page_layout(const std::optional<std::pair<double, double>>& size,
+                                          const std::string& fit, double margin, bool rotate) {
+  pdf::FitLayout layout;
+  if (fit == "shrink") {
+    layout.fit = pdf::Fit::kShrink;
+  } else if (fit == "into") {
+    layout.fit = pdf::Fit::kInto;
+  } else if (fit == "none") {
+    layout.fit = pdf::Fit::kNone;
+  } else {
+    throw py::value_error("fit is 'shrink', 'into' or 'none', not '" + fit + "'");
+  }
+  if (!size) {
+    if (fit != "shrink" || margin != 0 || !rotate) {
+      throw py::value_error("fit, margin and rotate need page_size.");
+    }
+    return std::nullopt;
+  }
+  const auto side = [](double points) {
+    if (!(points >= 3 && points <= 14400)) {
+      throw py::value_error("a page's side is from 3 to 14400 points, not " +
+                            std::to_string(points));
+    }
+    return pdf::micro_points(points);
+  };
+  layout.page_width = side(size->first);
+  layout.page_height = side(size->second);
+  if (!(margin >= 0 && margin <= 14400)) {
+    throw py::value_error("margin is from 0 to 14400 points, not " + std::to_string(margin));
+  }
+  layout.margin = pdf::micro_points(margin);
+  if (2 * layout.margin >= layout.page_width || 2 * layout.margin >= layout.page_height) {
+    throw py::value_error("The margin leaves no room on the page.");
+  }
+  layout.rotate = rotate;
+  return layout;
+}
+
 // pdf()'s sources: one source, or a list (any iterable) of them. str, bytes-like data and file
 // objects are one source each, though some are iterable.
 std::vector<std::unique_ptr<Source>> sources_of(py::handle object) {
@@ -145,8 +186,9 @@ std::vector<std::unique_ptr<Source>> sources_of(py::handle object) {
 
 py::object pdf(const py::object& sources_object, const py::object& output,
                std::optional<std::string> title, std::optional<std::string> author,
-               std::optional<std::string> subject, std::optional<std::string> keywords, bool pdfa,
-               bool invert) {
+               std::optional<std::string> subject, std::optional<std::string> keywords,
+               std::optional<std::pair<double, double>> page_size, const std::string& fit,
+               double margin, bool rotate, bool pdfa, bool invert) {
   // Text arrives as UTF-8 (a str's); PDF/A bounds its strings, as the program's options.
   const std::pair<const char*, const std::optional<std::string>&> texts[] = {
       {"title", title}, {"author", author}, {"subject", subject}, {"keywords", keywords}};
@@ -166,6 +208,7 @@ py::object pdf(const py::object& sources_object, const py::object& output,
   options.keywords = keywords.value_or("");
   options.pdfa = pdfa;
   options.invert = invert;
+  options.page = page_layout(page_size, fit, margin, rotate);
 
   // Where the document goes: bytes handed back, a file by its path, or a file object.
   const std::optional<std::string> output_path = output.is_none() ? std::nullopt : path_of(output);
@@ -287,6 +330,7 @@ PYBIND11_MODULE(monops, m) {
         "invert"_a = false, "compress"_a = false, kPostScriptDoc);
   m.def("pdf", &pdf, "sources"_a, py::kw_only(), "output"_a = py::none(), "title"_a = py::none(),
         "author"_a = py::none(), "subject"_a = py::none(), "keywords"_a = py::none(),
+        "page_size"_a = py::none(), "fit"_a = "shrink", "margin"_a = 0.0, "rotate"_a = true,
         "pdfa"_a = false, "invert"_a = false, kPdfDoc);
 
   py::class_<PyPages>(m, "Pages", kPagesClassDoc)

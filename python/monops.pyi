@@ -41,6 +41,10 @@ def pdf(
     author: Optional[str] = None,
     subject: Optional[str] = None,
     keywords: Optional[str] = None,
+    page_size: Optional[Tuple[float, float]] = None,
+    fit: str = "shrink",
+    margin: float = 0.0,
+    rotate: bool = True,
     pdfa: bool = False,
     invert: bool = False,
 ) -> Optional[bytes]: ...

@@ -77,6 +77,33 @@ def test_pdf_metadata_and_pdfa_are_the_programs(keywords, args, fax, monkeypatch
         assert monops.pdf(path, **keywords) == program(path, "--pdf", *args, env=env), path
 
 
+# The page options as keywords (points) and as the program's options.
+PAGES = [
+    ({"page_size": (612, 792)}, ["--page-size=612x792pt"]),
+    ({"page_size": (612, 792), "fit": "into", "margin": 36}, ["--page-size=letter", "--fit=into",
+                                                             "--margin=36pt"]),
+    ({"page_size": (842, 595), "fit": "none"}, ["--page-size=842x595", "--fit=none"]),
+    ({"page_size": (300, 200), "fit": "into", "rotate": False},
+     ["--page-size=300x200pt", "--fit=into", "--no-rotate"]),
+    ({"page_size": (300, 200), "fit": "into"}, ["--page-size=300x200pt", "--fit=into"]),
+]
+
+
+@pytest.mark.parametrize("keywords, args", PAGES, ids=lambda v: str(v))
+def test_pdf_page_sizes_are_the_programs(keywords, args, fax):
+    for path in (SAMPLE, fax, CORPUS / "tall_17x1000.pil-1.pcx"):
+        assert monops.pdf(path, **keywords) == program(path, "--pdf", *args), path
+
+
+def test_page_options_refused_as_the_program_refuses_them():
+    for keywords, words in [({"fit": "into"}, "need page_size"),
+                            ({"page_size": (100, 100), "margin": 50}, "leaves no room"),
+                            ({"page_size": (2, 100)}, "from 3 to 14400 points"),
+                            ({"page_size": (100, 100), "fit": "stretch"}, "'shrink', 'into'")]:
+        with pytest.raises(ValueError, match=words):
+            monops.pdf(SAMPLE, **keywords)
+
+
 def test_pdfa_refuses_a_text_longer_than_it_allows():
     with pytest.raises(ValueError, match=r"The text of author is longer than PDF/A allows"):
         monops.pdf(SAMPLE, pdfa=True, author="x" * 40000)
@@ -165,6 +192,8 @@ class OnlyRead:
 
 
 def test_many_sources_make_one_document_of_their_pages(fax):
+    out, err, status = run_program("--pdf", "--", str(SAMPLE), str(fax), str(SAMPLE))
+    assert (status, err) == (0, "") and monops.pdf([SAMPLE, fax, SAMPLE]) == out
     document = monops.pdf([SAMPLE, fax, SAMPLE.read_bytes()])
     assert document.count(b"/Type /Page ") == 5
     assert b"/Title (text_r300.pcx)" in document

@@ -16,12 +16,23 @@ def stub_tree():
     return ast.parse(STUBS.read_text())
 
 
+def top_level_split(text):
+    """The parts of `text` between its commas outside brackets."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        depth += c in "[(" and 1 or c in "])" and -1 or 0
+        if c == "," and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    return parts + [text[start:]]
+
+
 def signature_of(function):
     """(positional names, keyword-only names, defaults by name) from pybind11's signature line."""
     line = function.__doc__.splitlines()[0]
     inside = re.match(rf"{function.__name__}\((.*)\) ->", line).group(1)
     positional, keywords, defaults, seen_star = [], [], {}, False
-    for part in filter(None, (p.strip() for p in inside.split(", "))):
+    for part in filter(None, (p.strip() for p in top_level_split(inside))):
         if part == "*":
             seen_star = True
             continue
