@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "workspace.hpp"
@@ -142,12 +143,29 @@ TEST(CompressedData, TheJobSurvivesASpillThatCannotBeWritten) {
   }
 }
 
-// The peak memory of a job of a page 30000 pixels wide and 12000 high, plain or compressed,
-// from a file or a pipe, within 1.5 MB of the same program's report on the file (-d), which
-// holds the program itself and no image data (sanitizers' shadow memory would not keep to
-// it). GNU time measures it: the test's own memory, which a child of it holds until it starts
-// the program, does not count there.
-TEST(CompressedData, PeakMemoryStaysWithinOneAndAHalfMegabytesOfTheReport) {
+// Text, roughly: white, with lines of short bars.
+std::string text_page(std::uint16_t width, std::uint16_t height) {
+  std::mt19937 rng(8);
+  return big_pcx(width, height, [&](std::uint16_t y, std::vector<std::uint8_t>& bytes) {
+    std::fill(bytes.begin(), bytes.end(), 0xFF);
+    if (y % 40 > 24) return;
+    for (std::size_t x = rng() % 8; x < bytes.size(); x += 3 + rng() % 9) {
+      bytes[x] = static_cast<std::uint8_t>(rng() | 0x81);
+    }
+  });
+}
+
+// The program's memory does not grow with the page: a job or document of a page 30000 pixels
+// wide and 12000 high (45 MB of pixels, and data of more than twice the margin whichever the
+// coding), from a file or a pipe, peaks within 3 MiB of the same mode's peak on a page of 300
+// by 300; and a job's within 1.5 MB of the same program's report on the poster (-d), which
+// holds the program itself and no image data. Each is measured in the same test as what it is
+// compared with, so that what the machine adds (its load, its libraries, the threads' stacks)
+// is in both; holding the page, its data or a row for every row would be many megabytes more.
+// GNU time measures the program alone: the test's own memory, which a child of it holds until
+// it starts the program, does not count there. Sanitizers' shadow memory grows with what the
+// program touches, so the figures mean nothing under them.
+TEST(CompressedData, PeakMemoryDoesNotGrowWithThePage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "memory is measured without sanitizers";
 #elif defined(__has_feature)
@@ -157,28 +175,25 @@ TEST(CompressedData, PeakMemoryStaysWithinOneAndAHalfMegabytesOfTheReport) {
 #endif
   const std::string time = "/usr/bin/time";
   if (!file_exists(time)) GTEST_SKIP() << "GNU time is not installed";
+  constexpr long kMarginKb = 3 * 1024;
+  constexpr std::size_t kMarginBytes = 3 * 1024 * 1024;
   Runs runs;
-  std::mt19937 rng(8);
-  // Text, roughly: white, with lines of short bars.
-  runs.ws.put("poster.pcx",
-              big_pcx(30000, 12000, [&](std::uint16_t y, std::vector<std::uint8_t>& bytes) {
-                std::fill(bytes.begin(), bytes.end(), 0xFF);
-                if (y % 40 > 24) return;
-                for (std::size_t x = rng() % 8; x < bytes.size(); x += 3 + rng() % 9) {
-                  bytes[x] = static_cast<std::uint8_t>(rng() | 0x81);
-                }
-              }));
-  // The report ends with status 1, as it always does; GNU time says so before the figure.
-  const auto peak = [&](std::vector<std::string> args, bool piped, int status = 0) {
+  runs.ws.put("poster.pcx", text_page(30000, 12000));
+  runs.ws.put("small.pcx", text_page(300, 300));
+  // The peak resident memory in KiB of the program's run on `name` with `mode`. The report
+  // ends with status 1, as it always does; GNU time says so before the figure.
+  const auto peak_kb = [&](const char* mode, const std::string& name, bool piped,
+                           int status = 0) {
     RunOptions o;
     o.binary = time;
     o.args = {"-f", "%M", "-o", runs.ws.path("peak"), MONOPS_BINARY};
-    o.args.insert(o.args.end(), args.begin(), args.end());
+    if (*mode != '\0') o.args.push_back(mode);
+    o.args.push_back("-o" + runs.ws.path("out"));
     if (piped) {
       o.args.insert(o.args.end(), {"--", "-"});
-      o.stdin_data = runs.ws.get("poster.pcx");
+      o.stdin_data = runs.ws.get(name);
     } else {
-      o.args.push_back("poster.pcx");
+      o.args.push_back(name);
     }
     o.env = {{"TMPDIR", runs.tmp.path()}};
     const RunResult r = runs.ws.run(o);
@@ -187,15 +202,22 @@ TEST(CompressedData, PeakMemoryStaysWithinOneAndAHalfMegabytesOfTheReport) {
     const std::size_t last = figures.find_last_of('\n', figures.size() - 2);
     return std::stol(figures.substr(last == std::string::npos ? 0 : last + 1));
   };
-  const long report_kb = peak({"-d"}, false, 1);
-  for (const bool compress : {false, true}) {
+  const long report = peak_kb("-d", "poster.pcx", false, 1);
+  for (const char* mode : {"", "--compress", "--pdf"}) {
     for (const bool piped : {false, true}) {
-      SCOPED_TRACE(std::string(compress ? "compressed" : "plain") + (piped ? ", piped" : ""));
-      std::vector<std::string> args = {"-o" + runs.ws.path("out.ps")};
-      if (compress) args.push_back("--compress");
-      EXPECT_LE(peak(args, piped), report_kb + 1536);
-      if (compress) {
-        EXPECT_TRUE(group4(runs.ws.get("out.ps")));
+      SCOPED_TRACE(std::string(*mode != '\0' ? mode : "plain") + (piped ? ", piped" : ""));
+      const long small = peak_kb(mode, "small.pcx", piped);
+      const long poster = peak_kb(mode, "poster.pcx", piped);
+      EXPECT_LE(poster, small + kMarginKb) << "KiB at peak: " << poster << " for the poster, "
+                                           << small << " for the small page";
+      if (std::string_view(mode) != "--pdf") {
+        EXPECT_LE(poster, report + 1536) << "KiB at peak: " << poster << " for the poster, "
+                                         << report << " for its report";
+      }
+      const std::string out = runs.ws.get("out");
+      EXPECT_GT(out.size(), 2 * kMarginBytes) << "the output alone outgrows the margin";
+      if (std::string_view(mode) == "--compress") {
+        EXPECT_TRUE(group4(out)) << "the poster's data are the Group 4 coding";
       }
     }
   }

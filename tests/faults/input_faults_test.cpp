@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -211,31 +212,45 @@ TEST(HostileInput, ZeroAndLongestLines) {
 }
 
 // A large image whose data turn to garbage: zero-count runs, which consume input and store
-// nothing, then the end. The run must end promptly, not spin.
+// nothing, then the end. The run must end promptly, not spin: it takes at most ten times the
+// processor time of the same image cut after as many bytes of good runs, which it decodes and
+// writes out (processor time, not the wall clock's, so that a busy machine slows neither).
 TEST(Hangs, LargeImageWithCorruptTailEndsPromptly) {
   Workspace ws;
   PcxFields f;
   f.xmax = 4095;
   f.ymax = 65534;
   f.bytes_per_line = 512;
-  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> good_rows;
   for (int row = 0; row < 100; ++row) {
-    for (int run = 0; run < 8; ++run) data.insert(data.end(), {0xC0 | 63, 0x81});
-    data.insert(data.end(), {0xC8, 0x81});
+    for (int run = 0; run < 8; ++run) good_rows.insert(good_rows.end(), {0xC0 | 63, 0x81});
+    good_rows.insert(good_rows.end(), {0xC8, 0x81});
   }
-  for (int pair = 0; pair < 2'000'000; ++pair) data.insert(data.end(), {0xC0, 0x00});
-  ws.put("p.pcx", pcx_file(f, data));
+  // Two million pairs: zero-count runs, or runs of one byte (3,906 rows and a quarter).
+  const auto tail = [&](std::uint8_t count) {
+    std::vector<std::uint8_t> data = good_rows;
+    for (int pair = 0; pair < 2'000'000; ++pair) data.insert(data.end(), {count, 0x00});
+    return pcx_file(f, data);
+  };
+  ws.put("p.pcx", tail(0xC0));
+  ws.put("good.pcx", tail(0xC1));
   RunOptions o;
   o.args = {"-oout.ps", "p"};
-  o.timeout_seconds = 20;
-  const auto start = std::chrono::steady_clock::now();
   const RunResult r = ws.run(o);
   EXPECT_FALSE(r.timed_out);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Unable to read row 101 of 65535 from 'p.pcx'.\r\n");
   const std::string out = ws.get("out.ps");
   EXPECT_TRUE(out.ends_with("8181\r\n")) << "the hundred good rows stay";
+
+  o.args = {"-ogood.ps", "good"};
+  const RunResult good = ws.run(o);
+  EXPECT_EQ(good.err, "Unable to read row 4007 of 65535 from 'good.pcx'.\r\n");
+  // A kernel may count processor time in ticks: a floor of 10 ms keeps a fast run's zero
+  // from deciding.
+  EXPECT_LE(r.cpu_seconds, 10 * std::max(good.cpu_seconds, 0.01))
+      << "seconds of processor time: " << r.cpu_seconds << " for the zero-count runs, "
+      << good.cpu_seconds << " for as many bytes of good runs";
 }
 
 }  // namespace

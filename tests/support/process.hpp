@@ -37,6 +37,7 @@ struct RunResult {
   int status = -1;        // exit status; -1 when killed by a signal or timed out
   int signal = 0;         // the signal that ended it, if any
   bool timed_out = false;
+  double cpu_seconds = 0;  // the processor time it took, user and system (not the wall clock's)
   std::string out;        // standard output (unless redirected)
   std::string err;        // standard error
 };
