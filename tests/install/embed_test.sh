@@ -38,10 +38,12 @@ if (cd "$stage" && find . ! -type d) | grep -v -e '/include/monops/' -e '/libmon
   fail "the devel component installs other files: $(cat "$scratch/others")"
 fi
 
-# examples/embed, a project of its own, against the stage.
+# examples/embed, a project of its own, against the stage, built by the build tree's own
+# generator (Ninja, from the presets), so that it needs no other build tool.
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
 warnings="-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -Werror"
-cmake -S "$source/examples/embed" -B "$scratch/embed" -DCMAKE_PREFIX_PATH="$root" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$build_type" \
+cmake -S "$source/examples/embed" -B "$scratch/embed" ${generator:+-G "$generator"} \
+  -DCMAKE_PREFIX_PATH="$root" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE="$build_type" \
   -DCMAKE_CXX_FLAGS="$cxx_flags $warnings" -DCMAKE_EXE_LINKER_FLAGS="$link_flags" \
   >"$scratch/configure.log" 2>&1 || fail "configuring examples/embed failed: $(cat "$scratch/configure.log")"
 grep -qxF "monops_DIR:PATH=$(dirname "$config")" "$scratch/embed/CMakeCache.txt" ||
