@@ -1,4 +1,5 @@
-// monops: turns a monochrome PCX image into a PostScript print job.
+// monops: turns a monochrome PCX image, or the pages of a DCX file, into a PostScript print job
+// or (--pdf) a PDF document; with -d it describes the file's header instead.
 
 #include <cstdlib>
 #include <string_view>

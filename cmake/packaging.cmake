@@ -34,13 +34,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_MONOPS_PACKAGE_NAME monops)
 set(CPACK_DEBIAN_MONOPS_PACKAGE_SUGGESTS "ghostscript, cups-client | lpr, ${MONOPS_CUPS_PACKAGE_NAME}")
 set(CPACK_DEBIAN_MONOPS_DESCRIPTION
-    "monochrome PCX image to PostScript print job\n\
-monops reads a one-plane PCX image a scan line at a time and writes a\n\
-PostScript job that prints it, placed and scaled as the options say.\n\
-With -d it describes the PCX header instead.\n\
+    "monochrome PCX and DCX images to PostScript jobs or PDF documents\n\
+monops reads a one-plane PCX image, or each page of a DCX fax file, a scan\n\
+line at a time and writes a PostScript job that prints it, placed and\n\
+scaled as the options say, or with --pdf a PDF document, each page an\n\
+image at its real size. With -d it describes the PCX header instead.\n\
 .\n\
 This package holds the program, its PostScript prolog and its manual page.\n\
-The CUPS filter is in ${MONOPS_CUPS_PACKAGE_NAME}.")
+The CUPS filters, pcxtops and pcxtopdf, are in ${MONOPS_CUPS_PACKAGE_NAME}.")
 
 set(CPACK_DEBIAN_CUPS_PACKAGE_NAME ${MONOPS_CUPS_PACKAGE_NAME})
 set(CPACK_COMPONENT_CUPS_DEPENDS monops)  # monops (= version)

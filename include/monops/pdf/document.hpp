@@ -83,10 +83,10 @@ struct PageGeometry {
   bool operator==(const PageGeometry&) const = default;
 };
 
-// How a page's rows are read.
 class ObjectWriter;
 class PageData;
 
+// How a page's rows are read.
 struct PageSettings {
   bool invert = false;  // complement the image (after the palette's reading)
 };

@@ -1,7 +1,9 @@
 #pragma once
 
-// The seam between the rows of an image and the job's image data: every row of a page goes
-// through one encoder, which writes the data in its own form (hexadecimal digits today).
+// The seam between the rows of an image and the job's image data: one encoder per image writes
+// the call that draws it and then its data, each in its own form (hexadecimal digits, or Group 4
+// or run-length data as ASCII85 text, coded as the rows come); one whose data were coded
+// beforehand writes only the call and takes no rows.
 
 #include <cstdint>
 #include <span>
