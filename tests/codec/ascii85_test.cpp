@@ -11,7 +11,7 @@
 #include "ascii85_reference.hpp"
 #include "failing_sink.hpp"
 
-namespace monops::filters_test {
+namespace monops::codec_test {
 namespace {
 
 using codec::Ascii85Encoder;
@@ -49,7 +49,7 @@ std::string percent_groups(std::size_t groups) {
   return out;
 }
 
-TEST(Ascii85Encoder, KnownTexts) {
+TEST(Ascii85Encoder, KnownTextsGiveTheirKnownEncodings) {
   struct Case {
     std::string bytes;
     std::string want;
@@ -169,4 +169,4 @@ TEST(Ascii85Counter, CountsWhatTheEncoderWrites) {
 }
 
 }  // namespace
-}  // namespace monops::filters_test
+}  // namespace monops::codec_test

@@ -14,7 +14,7 @@
 #include "codec/ccitt_g4.hpp"
 #include "failing_sink.hpp"
 
-namespace monops::filters_test {
+namespace monops::codec_test {
 namespace {
 
 using codec::G4Encoder;
@@ -152,4 +152,4 @@ TEST(G4Encoder, ReportsAFailedWriteAndStopsWriting) {
 }
 
 }  // namespace
-}  // namespace monops::filters_test
+}  // namespace monops::codec_test

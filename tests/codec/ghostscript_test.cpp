@@ -14,7 +14,7 @@
 #include "codec/ccitt_g4.hpp"
 #include "tools.hpp"
 
-namespace monops::filters_test {
+namespace monops::codec_test {
 namespace {
 
 using codec::Ascii85Encoder;
@@ -78,4 +78,4 @@ TEST(GhostscriptG4, DrawsEveryCorpusPicture) {
 }
 
 }  // namespace
-}  // namespace monops::filters_test
+}  // namespace monops::codec_test

@@ -11,7 +11,7 @@
 #include "monops/pcx/image.hpp"
 #include "pcx/scan_line.hpp"
 
-namespace monops::filters_test {
+namespace monops::codec_test {
 
 void PrintTo(const Image& image, std::ostream* os) {
   *os << image.name << " (" << image.width << " x " << image.height << ")";
@@ -284,4 +284,4 @@ std::string compare_rows(const Image& image, std::span<const std::uint8_t> decod
   return {};
 }
 
-}  // namespace monops::filters_test
+}  // namespace monops::codec_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace monops::filters_test {
+namespace monops::codec_test {
 
 // Rows as the encoder takes them: (width + 7) / 8 bytes each, the first pixel in the most
 // significant bit, 1 = white. The bits past the width hold junk, which no decoder may see.
@@ -48,4 +48,4 @@ const std::vector<Image>& corpus_images();
 std::string compare_rows(const Image& image, std::span<const std::uint8_t> decoded,
                          bool ones_white);
 
-}  // namespace monops::filters_test
+}  // namespace monops::codec_test

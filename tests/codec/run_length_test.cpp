@@ -10,7 +10,7 @@
 
 #include "failing_sink.hpp"
 
-namespace monops::filters_test {
+namespace monops::codec_test {
 namespace {
 
 using codec::max_run_length_size;
@@ -162,4 +162,4 @@ TEST(RunLength, ReportsAFailedWrite) {
 }
 
 }  // namespace
-}  // namespace monops::filters_test
+}  // namespace monops::codec_test

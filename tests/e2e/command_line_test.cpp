@@ -7,7 +7,7 @@ namespace {
 
 const std::string kUsageText = usage_text();
 
-TEST(CommandLine, UsageCases) {
+TEST(CommandLine, UsageForHelpAndUnknownOptionsOpensNothing) {
   struct Case {
     std::vector<std::string> args;
     std::string err;
@@ -48,7 +48,7 @@ TEST(CommandLine, UsageTextLines) {
   EXPECT_TRUE(r.out.starts_with("monops"));
 }
 
-TEST(CommandLine, OutputSelection) {
+TEST(CommandLine, OutputGoesWhereTheLastOptionOrElseMonopsSays) {
   struct Case {
     const char* name;
     std::vector<std::string> args;

@@ -175,7 +175,7 @@ TEST(Dcx, TableFaultsWriteNothing) {
 
 // Only a file's size is known before its pages are read: a page that starts less than a
 // header before its end is refused there; on a pipe the same page fails when it is reached.
-TEST(Dcx, PagePastTheEnd) {
+TEST(Dcx, PagePastTheEndRefusedFromAFileFailedWhenReachedFromAPipe) {
   const std::string one = page(16, 2, 5, 300);
   struct Case {
     const char* name;

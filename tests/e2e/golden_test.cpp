@@ -8,7 +8,7 @@
 namespace monops::test {
 namespace {
 
-TEST(Golden, UsageText) {
+TEST(Golden, UsageTextByteForByte) {
   Workspace ws;
   const RunResult asked = ws.run({"-?"});
   EXPECT_EQ(asked.status, 1);

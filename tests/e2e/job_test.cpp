@@ -191,7 +191,7 @@ TEST(Job, PrologIsNamedAfterTheProgram) {
   }
 }
 
-TEST(Job, RefusedHeaders) {
+TEST(Job, EmptyOrShortHeaderIsRefused) {
   struct Case {
     const char* name;
     std::string bytes;

@@ -182,7 +182,7 @@ TEST(HostileInput, HugeHeaderWithLittleDataEndsAtOnce) {
   }
 }
 
-TEST(HostileInput, ZeroAndLongestLines) {
+TEST(HostileInput, LinesShortOfTheWidthRefusedTheLongestRead) {
   // A line of no bytes cannot be decoded, even for rows of no bytes.
   Workspace ws;
   PcxFields f;

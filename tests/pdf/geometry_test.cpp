@@ -68,7 +68,7 @@ OptionRecord options_of(std::int16_t x, std::int16_t y, std::int16_t scx, std::i
   return o;
 }
 
-TEST(PdfGeometry, Table) {
+TEST(PdfGeometry, PageAndImageFromTheDpiAndTheOptions) {
   const GeometryCase cases[] = {
       {"a letter page at 300 dpi",
        image_of(2550, 3300, 300, 300),

@@ -31,7 +31,7 @@ namespace {
 
 using pdf_test::Picture;
 
-TEST(PdfSyntax, Numbers) {
+TEST(PdfSyntax, NumbersToTheMillionthWithoutTrailingZeros) {
   const struct {
     MicroPoints value;
     const char* text;

@@ -96,7 +96,7 @@ void bounded_walk(ByteSource& in, bool seekable) {
   EXPECT_FALSE(in.failed());
 }
 
-TEST(ByteSourceLimit, EveryKindOfSource) {
+TEST(ByteSourceLimit, EndsEveryKindOfSourceWithoutFailing) {
   const std::vector<std::uint8_t> bytes = counting(300000);
   {
     SCOPED_TRACE("memory whole");

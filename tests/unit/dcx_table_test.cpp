@@ -77,7 +77,7 @@ TEST(DcxTable, ChecksBeforeAnyPageIsRead) {
   }
 }
 
-TEST(DcxTable, MagicNumberOnly) {
+TEST(DcxTable, NoDcxWithoutTheWholeMagicNumberAndNothingRead) {
   for (const std::string& bytes : {std::string("\xB1\x68\xDE"), std::string("\xB1\x68\xDE\x3B"),
                                    std::string("\x0A\x05\x01\x01")}) {
     const auto data = test::bytes_of(bytes);

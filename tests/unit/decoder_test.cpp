@@ -109,7 +109,7 @@ TEST(ReadScanLine, EndOfInputOnCodeOrValueByte) {
 
 // The window kernel finds run codes with SSE2 where the processor has it; the plain loop is
 // the definition it must match, on every byte value in every lane.
-TEST(RunCodeBits, BothFormsAgree) {
+TEST(RunCodeBits, Sse2KernelMatchesThePlainLoop) {
   std::mt19937 rng(11);
   Bytes window(64);
   for (int round = 0; round < 2000; ++round) {

@@ -51,7 +51,7 @@ TEST(TextWriter, UnixLineEndsLeaveEveryByte) {
   EXPECT_EQ(sink.text, "a\nb\r\nC30F\n");
 }
 
-TEST(TextWriter, NumbersAndHexRows) {
+TEST(TextWriter, WritesDecimalNumbersAndHexadecimalRows) {
   EXPECT_EQ(written([](TextWriter& w) {
               w.put_dec(-32768);
               w.put(" ");
