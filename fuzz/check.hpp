@@ -44,9 +44,8 @@ inline std::size_t block_size(std::span<const std::uint8_t> bytes) {
   return hash % 4 == 0 ? bytes.size() + 1 : 1 + (hash >> 2) % 192;
 }
 
-inline std::uint16_t le16_at(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
+using test::le16_at;
+using test::le32_at;
 
 // Decoding of consecutive scan lines of `length` bytes, from `data` starting at `start`. Run-
 // length data are handled a byte at a time: a literal is stored, a run stores its copies one by

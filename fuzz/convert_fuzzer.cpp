@@ -16,6 +16,8 @@
 #include <string>
 
 #include "check.hpp"
+#include "dcx_table.hpp"
+#include "options_tail.hpp"
 #include "cli/convert.hpp"
 #include "cli/options.hpp"
 #include "io/console.hpp"
@@ -52,14 +54,8 @@ Input split(Bytes data) {
   }
   const Bytes trailer = data.last(kTrailer);
   const Bytes body = data.first(data.size() - kTrailer);
-  auto value = [&](std::size_t i) { return static_cast<std::int16_t>(le16_at(trailer, 2 * i)); };
-  in.options.x = value(0);
-  in.options.y = value(1);
-  in.options.scx = value(2);
-  in.options.scy = value(3);
-  in.options.scg = value(4);
-  in.options.res = value(5);
-  const std::uint8_t flags = trailer[12];
+  monops::fuzz::read_placement(trailer, in.options);
+  const std::uint8_t flags = trailer[monops::fuzz::kPlacementBytes];
   in.options.auto_scale = flags & 1;
   in.options.invert = (flags >> 1) & 1;
   in.options.report = (flags >> 2) & 1;
@@ -237,31 +233,21 @@ bool document_prolog(const std::string& text, std::size_t pages, std::string& ou
   return used[0];
 }
 
-std::uint32_t le32_at(Bytes b, std::size_t at) {
-  return std::uint32_t{le16_at(b, at)} | (std::uint32_t{le16_at(b, at + 2)} << 16);
-}
-
 // A DCX file read as it comes (the source hands its bytes out in blocks, as a pipe does): the
 // table's checks, then page after page, each as model_page draws it, in one job of pages.
 Expected model_dcx(const Input& in, const cli::OptionRecord& options) {
   Expected e;
   const Bytes data = in.pcx;
-  std::vector<std::uint32_t> offsets;
-  std::size_t end = 4;
-  for (std::size_t i = 0; i < 1024; ++i) {
-    if (data.size() - end < 4) {
-      e.err = "The page table of DCX file 'fuzz.pcx' ends before its last entry.\n";
-      return e;
-    }
-    const std::uint32_t entry = le32_at(data, end);
-    end += 4;
-    if (entry == 0) break;
-    offsets.push_back(entry);
+  const monops::fuzz::DcxTable table = monops::fuzz::model_dcx_table(data);
+  if (table.stream == io::StatusCode::kDcxShortTable) {
+    e.err = "The page table of DCX file 'fuzz.pcx' ends before its last entry.\n";
+    return e;
   }
-  if (offsets.empty()) {
+  if (table.stream == io::StatusCode::kDcxNoPages) {
     e.err = "The page table of DCX file 'fuzz.pcx' lists no page.\n";
     return e;
   }
+  const std::vector<std::uint32_t>& offsets = table.offsets;
   const std::string n = std::to_string(offsets.size());
   const auto page_of = [&](std::size_t i) {
     return "Page " + std::to_string(i + 1) + " of " + n + " of 'fuzz.pcx' starts at byte " +
@@ -270,16 +256,16 @@ Expected model_dcx(const Input& in, const cli::OptionRecord& options) {
   constexpr std::string_view kReadAsItComes =
       ": input read as it comes (a pipe) cannot go back, so its pages must follow each other in "
       "the file; a file can be read in any order.\n";
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    if (offsets[i] < end) {
-      e.err = page_of(i) + ", inside the page table (" + std::to_string(end) + " bytes).\n";
-      return e;
-    }
-    if (i > 0 && offsets[i] <= offsets[i - 1]) {
-      e.err = page_of(i) + ", not after the page before it at byte " +
-              std::to_string(offsets[i - 1]) + std::string(kReadAsItComes);
-      return e;
-    }
+  if (table.stream == io::StatusCode::kDcxPageInTable) {
+    e.err = page_of(table.stream_page - 1u) + ", inside the page table (" +
+            std::to_string(table.end) + " bytes).\n";
+    return e;
+  }
+  if (table.stream == io::StatusCode::kDcxOutOfOrder) {
+    const std::size_t i = table.stream_page - 1u;
+    e.err = page_of(i) + ", not after the page before it at byte " +
+            std::to_string(offsets[i - 1]) + std::string(kReadAsItComes);
+    return e;
   }
   const auto named = [&](std::string message, std::size_t i) {
     if (message.ends_with('.')) message.pop_back();
@@ -341,7 +327,7 @@ Expected model_dcx(const Input& in, const cli::OptionRecord& options) {
 
 Expected model(const Input& in, cli::OptionRecord& options) {
   const Bytes pcx = in.pcx;
-  if (pcx.size() >= 4 && le32_at(pcx, 0) == 987654321u) return model_dcx(in, options);
+  if (monops::fuzz::is_dcx(pcx)) return model_dcx(in, options);
   Expected e;
   if (pcx.size() < 128) {
     e.err = "Unable to read header for file 'fuzz.pcx'.\n";
@@ -412,7 +398,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(status.ok() == want.ok, "the status is the modelled one");
   require(err_sink.text == monops::fuzz::crlf(want.err), "the message is the modelled one");
   require(job_sink.text == monops::fuzz::crlf(want.out), "the job is the modelled one");
-  const bool dcx = in.pcx.size() >= 4 && le32_at(in.pcx, 0) == 987654321u;
+  const bool dcx = monops::fuzz::is_dcx(in.pcx);
   if (in.options.report != 0 && dcx) {
     require(!status.ok() || out_sink.text.starts_with("DCX file of "),
             "report mode describes the table");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "dcx_table.hpp"
 #include "cli/convert.hpp"
 #include "cli/layout.hpp"
 #include "cli/options.hpp"
@@ -24,6 +25,7 @@
 
 namespace {
 
+using monops::fuzz::dcx_page_end;
 using monops::fuzz::require;
 namespace io = monops::io;
 namespace pcx = monops::pcx;
@@ -31,62 +33,6 @@ namespace ps = monops::postscript;
 namespace cli = monops::cli;
 using Bytes = std::span<const std::uint8_t>;
 using io::StatusCode;
-
-std::uint32_t le32_at(Bytes b, std::size_t at) {
-  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
-         (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
-}
-
-// The table as its rules read it.
-struct Table {
-  StatusCode file = StatusCode::kOk, stream = StatusCode::kOk;
-  std::uint16_t refused_page = 0;  // the page a table refusal names (file, stream)
-  std::uint16_t refused_stream_page = 0;
-  std::vector<std::uint32_t> offsets;
-};
-
-Table model_table(Bytes data) {
-  Table t;
-  std::size_t pos = 4;
-  for (std::size_t i = 0; i < 1024; ++i, pos += 4) {
-    if (data.size() - pos < 4) {
-      t.file = t.stream = StatusCode::kDcxShortTable;
-      return t;
-    }
-    const std::uint32_t entry = le32_at(data, pos);
-    if (entry == 0) {
-      pos += 4;
-      break;
-    }
-    t.offsets.push_back(entry);
-  }
-  if (t.offsets.empty()) {
-    t.file = t.stream = StatusCode::kDcxNoPages;
-    return t;
-  }
-  for (std::size_t i = 0; i < t.offsets.size(); ++i) {
-    const auto page = static_cast<std::uint16_t>(i + 1);
-    const std::uint32_t offset = t.offsets[i];
-    const bool in_table = offset < pos;
-    if (t.file == StatusCode::kOk) {
-      if (in_table) {
-        t.file = StatusCode::kDcxPageInTable;
-      } else if (data.size() < 128 || offset > data.size() - 128) {
-        t.file = StatusCode::kDcxPagePastEnd;
-      }
-      if (t.file != StatusCode::kOk) t.refused_page = page;
-    }
-    if (t.stream == StatusCode::kOk) {
-      if (in_table) {
-        t.stream = StatusCode::kDcxPageInTable;
-      } else if (i > 0 && offset <= t.offsets[i - 1]) {
-        t.stream = StatusCode::kDcxOutOfOrder;
-      }
-      if (t.stream != StatusCode::kOk) t.refused_stream_page = page;
-    }
-  }
-  return t;
-}
 
 struct Run {
   io::Status status;
@@ -104,20 +50,10 @@ Run convert(io::ByteSource& input) {
   return run;
 }
 
-// Where the page at `offset` ends: where the next page in the file begins (the smallest
-// offset above its own), or the end of the file.
-std::size_t page_end(Bytes data, const std::vector<std::uint32_t>& offsets, std::uint32_t offset) {
-  std::size_t end = data.size();
-  for (const std::uint32_t other : offsets) {
-    if (other > offset && other < end) end = other;
-  }
-  return end;
-}
-
 // The page's bytes, from `offset` to where it ends, as one PCX file, with the same default
 // options.
 Run alone(Bytes data, const std::vector<std::uint32_t>& offsets, std::uint32_t offset) {
-  io::ByteSource input(data.subspan(offset, page_end(data, offsets, offset) - offset));
+  io::ByteSource input(data.subspan(offset, dcx_page_end(data, offsets, offset) - offset));
   io::StringSink sink;
   io::TextWriter out(sink);
   ps::PrologCopier prolog(ps::Prolog::builtin());
@@ -162,8 +98,8 @@ std::size_t count(const std::string& text, std::string_view what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   const Bytes data(bytes, size);
-  if (size < 4 || le32_at(data, 0) != 987654321u) return 0;
-  const Table table = model_table(data);
+  if (!monops::fuzz::is_dcx(data)) return 0;
+  const monops::fuzz::DcxTable table = monops::fuzz::model_dcx_table(data);
   // Every page decodes at most the bytes from its offset on: a bound on the work.
   std::uint64_t work = 0;
   for (const std::uint32_t offset : table.offsets) work += offset < size ? size - offset : 0;
@@ -173,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Run file = convert(whole);
   if (table.file != StatusCode::kOk) {
     require(file.status.code == table.file, "the file's table verdict is the modelled one");
-    require(file.status.page == table.refused_page, "the refusal names the modelled page");
+    require(file.status.page == table.file_page, "the refusal names the modelled page");
     require(file.job.empty(), "nothing is written for a refused table");
   } else {
     // Page by page as each one alone, up to the first that fails.
@@ -211,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Run stream = convert(piped);
   if (table.stream != StatusCode::kOk) {
     require(stream.status.code == table.stream, "the pipe's table verdict is the modelled one");
-    require(stream.status.page == table.refused_stream_page, "the refusal names the page");
+    require(stream.status.page == table.stream_page, "the refusal names the page");
     require(stream.job.empty(), "nothing is written for a refused table");
   } else if (table.file != StatusCode::kOk) {
     require(!stream.status.ok(), "a page past the end fails when a pipe reaches it");

@@ -17,13 +17,13 @@
 // A PDF/A document is all that and PDF 1.7, its XMP stream on the catalogue, its trailer's /ID
 // two equal strings of 16 bytes.
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "check.hpp"
+#include "dcx_table.hpp"
+#include "options_tail.hpp"
 #include "cli/convert.hpp"
 #include "cli/document.hpp"
 #include "cli/options.hpp"
@@ -32,8 +32,7 @@
 #include "monops/io/text_writer.hpp"
 #include "monops/pdf/document.hpp"
 #include "monops/postscript/prolog.hpp"
-#include "tests/support/libtiff_g4.hpp"
-#include "tests/support/pdf_reader.hpp"
+#include "tests/support/pdf_image.hpp"
 
 namespace {
 
@@ -52,11 +51,6 @@ struct Input {
   cli::OptionRecord options;
   monops::pdf::DocumentInfo info;
 };
-
-std::uint32_t le32_at(Bytes b, std::size_t at) {
-  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
-         (std::uint32_t{b[at + 3]} << 24);
-}
 
 // A PCX file of a `width` x `height` bitmap of `bits` (repeated as needed), run-length coded
 // when `coded`.
@@ -87,14 +81,8 @@ Input split(Bytes data) {
   }
   const Bytes trailer = data.last(kTrailer);
   const Bytes body = data.first(data.size() - kTrailer);
-  auto value = [&](std::size_t i) { return static_cast<std::int16_t>(le16_at(trailer, 2 * i)); };
-  in.options.x = value(0);
-  in.options.y = value(1);
-  in.options.scx = value(2);
-  in.options.scy = value(3);
-  in.options.scg = value(4);
-  in.options.res = value(5);
-  const std::uint8_t flags = trailer[12];
+  monops::fuzz::read_placement(trailer, in.options);
+  const std::uint8_t flags = trailer[monops::fuzz::kPlacementBytes];
   in.options.invert = flags & 1;
   if ((flags & 8) != 0) {
     in.info.pdfa = true;
@@ -169,51 +157,15 @@ std::vector<std::uint8_t> plain_rows(Bytes file, std::size_t start, std::size_t 
   return rows;
 }
 
-// The rows an image XObject holds, through its filter.
+// The rows an image XObject holds, through its filter, which are no more than its raw bits.
 std::vector<std::uint8_t> stored_rows(const test::PdfObject& image, std::uint32_t width,
                                       std::uint32_t height) {
-  const std::vector<std::uint8_t> data(image.stream->begin(), image.stream->end());
-  const std::size_t size = (width + 7u) / 8 * height;
-  require(data.size() <= size, "no page's data exceed its raw bits");
-  const auto filter = test::dict_value(image.value, "Filter");
-  if (!filter) return data;
-  if (*filter == "/FlateDecode") {
-    std::vector<std::uint8_t> out(size + 1);
-    uLongf n = static_cast<uLongf>(out.size());
-    require(uncompress(out.data(), &n, data.data(), static_cast<uLong>(data.size())) == Z_OK,
-            "zlib data inflate");
-    out.resize(n);
-    return out;
-  }
-  if (*filter == "/RunLengthDecode") {
-    std::vector<std::uint8_t> out;
-    std::size_t i = 0;
-    for (;;) {
-      require(i < data.size(), "run-length data end with 128");
-      const std::uint8_t n = data[i++];
-      if (n == 128) break;
-      const std::size_t count = n < 128 ? n + 1u : 257u - n;
-      require(i + (n < 128 ? count : 1) <= data.size(), "run-length data are whole");
-      if (n < 128) {
-        out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
-                   data.begin() + static_cast<std::ptrdiff_t>(i + count));
-        i += count;
-      } else {
-        out.insert(out.end(), count, data[i++]);
-      }
-    }
-    require(i == data.size(), "nothing after the end of run-length data");
-    return out;
-  }
-  require(*filter == "/CCITTFaxDecode", "a known filter");
-  require(test::dict_value(image.value, "DecodeParms") ==
-              "<< /K -1 /Columns " + std::to_string(width) + " /Rows " + std::to_string(height) +
-                  " /BlackIs1 false >>",
-          "Group 4's parameters, every key");
+  require(image.stream && image.stream->size() <= (width + 7u) / 8 * height,
+          "no page's data exceed its raw bits");
   std::string error;
-  auto rows = test::decode_g4_libtiff(data, width, height, error);
-  require(rows.has_value(), "libtiff decodes the Group 4 data");
-  for (std::uint8_t& b : *rows) b = static_cast<std::uint8_t>(~b);
+  auto rows = test::image_rows(image, error);
+  if (!rows) std::fprintf(stderr, "%s\n", error.c_str());
+  require(rows.has_value(), "the image's data decode through its filter, to their end");
   return *rows;
 }
 
@@ -249,18 +201,12 @@ void check_document(const std::string& pdf, Bytes file, std::size_t pages,
             "a PDF/A document's XMP stream is on its catalogue");
   }
   require(doc->pages.size() == pages, "the document holds the pages the job began");
-  const bool dcx = file.size() >= 4 && le32_at(file, 0) == 987654321u;
-  std::vector<std::uint32_t> offsets;
-  for (std::size_t i = 0; dcx && i < 1024 && le32_at(file, 4 + 4 * i) != 0; ++i) {
-    offsets.push_back(le32_at(file, 4 + 4 * i));
-  }
+  const bool dcx = monops::fuzz::is_dcx(file);
+  const std::vector<std::uint32_t> offsets =
+      dcx ? monops::fuzz::model_dcx_table(file).offsets : std::vector<std::uint32_t>{};
   for (std::size_t i = 0; i < pages; ++i) {
-    const std::size_t start = dcx ? offsets[i] : 0;
-    // A DCX page ends where the next page in the file begins, or at the end of the file.
-    std::size_t end = file.size();
-    for (const std::uint32_t other : offsets) {
-      if (other > start && other < end) end = other;
-    }
+    const std::uint32_t start = dcx ? offsets[i] : 0;
+    const std::size_t end = dcx ? monops::fuzz::dcx_page_end(file, offsets, start) : file.size();
     const Bytes h = file.subspan(start, 128);
     const std::uint16_t width = static_cast<std::uint16_t>(le16_at(h, 8) - le16_at(h, 4) + 1);
     const std::uint16_t height = static_cast<std::uint16_t>(le16_at(h, 10) - le16_at(h, 6) + 1);
@@ -288,17 +234,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const Input in = split(Bytes(bytes, size));
   const Bytes file(in.file);
   // A bound on the work: an image's rows, real or white below a cut, all coded.
-  if (file.size() >= 128 && !(file.size() >= 4 && le32_at(file, 0) == 987654321u)) {
+  if (file.size() >= 128 && !monops::fuzz::is_dcx(file)) {
     const std::uint32_t width = static_cast<std::uint16_t>(le16_at(file, 8) - le16_at(file, 4) + 1);
     const std::uint32_t height =
         static_cast<std::uint16_t>(le16_at(file, 10) - le16_at(file, 6) + 1);
     if (std::uint64_t{(width + 7) / 8} * height > (std::uint64_t{1} << 22)) return 0;
   }
-  if (file.size() >= 4 && le32_at(file, 0) == 987654321u) {
+  if (monops::fuzz::is_dcx(file)) {
     // Every page decodes at most the bytes from its offset on; its white rows, a bound.
-    for (std::size_t i = 0; i < 1024 && 8 + 4 * i <= file.size(); ++i) {
-      const std::uint32_t offset = le32_at(file, 4 + 4 * i);
-      if (offset == 0) break;
+    for (const std::uint32_t offset : monops::fuzz::model_dcx_table(file).offsets) {
       if (offset > file.size() || file.size() - offset < 128) continue;
       const std::uint32_t width =
           static_cast<std::uint16_t>(le16_at(file, offset + 8) - le16_at(file, offset + 4) + 1);
@@ -317,11 +261,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!d.out.empty()) {
       std::size_t pages = 0;
       if (d.status.ok()) {
-        const bool dcx = file.size() >= 4 && le32_at(file, 0) == 987654321u;
-        pages = 1;
-        if (dcx) {
-          while (pages < 1024 && le32_at(file, 4 + 4 * pages) != 0) ++pages;
-        }
+        pages = monops::fuzz::is_dcx(file) ? monops::fuzz::model_dcx_table(file).offsets.size()
+                                           : 1;
       } else if (d.status.pages == 0) {
         pages = 1;  // a PCX file's page, failed in its rows
       } else {

@@ -8,7 +8,9 @@
 #include <random>
 #include <string>
 
+#include "bytes.hpp"
 #include "failing_sink.hpp"
+#include "run_length_reference.hpp"
 
 namespace monops::codec_test {
 namespace {
@@ -16,24 +18,13 @@ namespace {
 using codec::max_run_length_size;
 using codec::RunLengthEncoder;
 
-// RunLengthDecode's reading of `data`, written from the format's rules; none when the data is
-// cut short, or anything follows the end-of-data byte.
+// RunLengthDecode's reading of `data` (the reference decoder), as text; none when it is cut
+// short, or anything follows the end-of-data byte.
 std::optional<std::string> decode_run_length(const std::string& data) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < data.size()) {
-    const auto length = static_cast<std::uint8_t>(data[at++]);
-    if (length == 128) return at == data.size() ? std::optional(out) : std::nullopt;
-    if (length < 128) {
-      if (data.size() - at < std::size_t{length} + 1) return std::nullopt;
-      out.append(data, at, std::size_t{length} + 1);
-      at += std::size_t{length} + 1;
-    } else {
-      if (at == data.size()) return std::nullopt;
-      out.append(257 - std::size_t{length}, data[at++]);
-    }
-  }
-  return std::nullopt;  // no end-of-data byte
+  std::string error;
+  const auto bytes = test::decode_run_length(test::bytes_of(data), error);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
 }
 
 std::string encode(const std::string& bytes, std::size_t piece) {

@@ -1,10 +1,7 @@
 #include "pdf_images.hpp"
 
-#include <zlib.h>
-
 #include <random>
 
-#include "libtiff_g4.hpp"
 #include "pcx_builder.hpp"
 
 namespace monops::pdf_test {
@@ -86,71 +83,6 @@ std::string pcx_of(const Picture& picture, std::uint16_t hdpi, std::uint16_t vdp
     rows.emplace_back(row, row + picture.row_bytes());
   }
   return test::pcx_file(fields, test::encode_rows(rows));
-}
-
-const test::PdfObject* page_image(const test::PdfDocument& doc, std::size_t page) {
-  const auto resources = test::dict_value(doc.page(page).value, "Resources");
-  if (!resources) return nullptr;
-  const auto xobjects = test::dict_value(*resources, "XObject");
-  if (!xobjects) return nullptr;
-  const auto ref = test::dict_value(*xobjects, "Im0");
-  if (!ref) return nullptr;
-  const auto number = test::reference_to(*ref);
-  if (!number || doc.objects.count(*number) == 0) return nullptr;
-  return &doc.objects.at(*number);
-}
-
-std::optional<std::vector<std::uint8_t>> image_rows(const test::PdfObject& image,
-                                                    std::string& error) {
-  const auto width = test::dict_value(image.value, "Width");
-  const auto height = test::dict_value(image.value, "Height");
-  if (!width || !height || !image.stream) {
-    error = "not an image with a stream";
-    return std::nullopt;
-  }
-  const std::uint32_t w = static_cast<std::uint32_t>(std::stoul(*width));
-  const std::uint32_t h = static_cast<std::uint32_t>(std::stoul(*height));
-  const std::size_t size = (std::size_t{w} + 7) / 8 * h;
-  const std::string& data = *image.stream;
-  const std::vector<std::uint8_t> bytes(data.begin(), data.end());
-  const auto filter = test::dict_value(image.value, "Filter");
-  if (!filter) return bytes;
-  if (*filter == "/RunLengthDecode") {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < bytes.size();) {
-      const std::uint8_t n = bytes[i++];
-      if (n == 128) return out;
-      if (n < 128) {
-        if (i + n + 1 > bytes.size()) break;
-        out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                   bytes.begin() + static_cast<std::ptrdiff_t>(i + n + 1));
-        i += n + 1u;
-      } else {
-        if (i >= bytes.size()) break;
-        out.insert(out.end(), 257u - n, bytes[i++]);
-      }
-    }
-    error = "run-length data without its end";
-    return std::nullopt;
-  }
-  if (*filter == "/FlateDecode") {
-    std::vector<std::uint8_t> out(size + 1);
-    uLongf out_size = static_cast<uLongf>(out.size());
-    if (uncompress(out.data(), &out_size, bytes.data(), static_cast<uLong>(bytes.size())) != Z_OK) {
-      error = "zlib cannot inflate the data";
-      return std::nullopt;
-    }
-    out.resize(out_size);
-    return out;
-  }
-  if (*filter == "/CCITTFaxDecode") {
-    auto rows = test::decode_g4_libtiff(bytes, w, h, error);
-    if (!rows) return std::nullopt;
-    for (std::uint8_t& b : *rows) b = static_cast<std::uint8_t>(~b);  // libtiff's 1 is black
-    return rows;
-  }
-  error = "unknown filter " + *filter;
-  return std::nullopt;
 }
 
 std::string compare_pixels(const Picture& want, const std::vector<std::uint8_t>& rows) {

@@ -1,15 +1,14 @@
 #pragma once
 
-// PCX files of drawn pictures for the PDF tests, and the rows a document's image holds, decoded
-// by readers that share nothing with the writer: the raw bits, a plain run-length decoder,
-// zlib's own inflate, libtiff's CCITT decoder.
+// PCX files of drawn pictures for the PDF tests, and their pixels compared with the rows a
+// document's image holds (decoded by tests/support/pdf_image.hpp).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "pdf_reader.hpp"
+#include "pdf_image.hpp"
 
 namespace monops::pdf_test {
 
@@ -32,13 +31,8 @@ Picture vertical_bars(std::uint16_t width, std::uint16_t height);
 // The picture as a run-length PCX file (bit 1 white, `hdpi` x `vdpi` in its header).
 std::string pcx_of(const Picture& picture, std::uint16_t hdpi = 300, std::uint16_t vdpi = 300);
 
-// The rows of the image XObject `image` of `doc` (1 = white, as a DeviceGray 1-bit image
-// without /Decode draws them), decoded through its /Filter; none, and why, when they cannot be.
-std::optional<std::vector<std::uint8_t>> image_rows(const test::PdfObject& image,
-                                                    std::string& error);
-
-// The image XObject a page draws (/Resources /XObject /Im0), or none.
-const test::PdfObject* page_image(const test::PdfDocument& doc, std::size_t page);
+using test::image_rows;
+using test::page_image;
 
 // Empty when `rows` hold `want`'s pixels (the bits past the width ignored); otherwise where
 // they first differ.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitmap.hpp"
+#include "bytes.hpp"
 #include "files.hpp"
 #include "render_check.hpp"
 #include "tools.hpp"
@@ -44,9 +45,7 @@ std::string pbm(const Bitmap& b) {
 }
 
 std::uint32_t le32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-  return v;
+  return test::le32_at(test::bytes_of(s), at);
 }
 
 struct DcxPage {

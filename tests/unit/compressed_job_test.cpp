@@ -26,6 +26,7 @@
 #include "pcx_builder.hpp"
 #include "postscript/data_choice.hpp"
 #include "postscript/filtered_encoder.hpp"
+#include "run_length_reference.hpp"
 
 namespace monops::postscript {
 namespace {
@@ -157,17 +158,9 @@ TEST(CompressedJob, RunLengthDataHoldsTheRows) {
   for (const auto& row : rows) {
     for (const std::uint8_t b : row) want += static_cast<char>(b);
   }
-  std::string have;
-  for (std::size_t at = 0; at < coded->size();) {
-    const std::uint8_t length = (*coded)[at++];
-    if (length == 128) break;
-    if (length < 128) {
-      have.append(reinterpret_cast<const char*>(coded->data()) + at, length + 1u);
-      at += length + 1u;
-    } else {
-      have.append(257u - length, static_cast<char>((*coded)[at++]));
-    }
-  }
+  const auto decoded = test::decode_run_length(*coded, error);
+  ASSERT_TRUE(decoded) << error;
+  const std::string have(decoded->begin(), decoded->end());
   EXPECT_EQ(have, want);
 }
 
