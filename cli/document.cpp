@@ -28,6 +28,9 @@ namespace {
 class InOrder final : public driver::PageWriter {
  public:
   explicit InOrder(driver::PageWriter& writer) : writer_(writer) {}
+  io::Status place(const pcx::Image& image, const driver::Page& page) override {
+    return writer_.place(image, page);
+  }
   io::Status begin(const pcx::Pages& pages, const pcx::Image& first) override {
     return writer_.begin(pages, first);
   }

@@ -60,7 +60,9 @@ Driver::AheadEnd Driver::write_ahead(io::ByteSource& input, const pcx::Pages& pa
       result.next = index;  // this page and the rest read in order
       break;
     }
-    const io::Status status = writer_.write_held(*page->held, page->image, page_of(pages, index));
+    const Page which = page_of(pages, index);
+    io::Status status = writer_.place(page->image, which);
+    if (status.ok()) status = writer_.write_held(*page->held, page->image, which);
     if (!status.ok()) {
       result.status = pages.of_page(index, status);
       break;
@@ -86,6 +88,9 @@ io::Status Driver::add_pages(Source& source) {
   if (const io::Status status = pages.open(input); !status.ok()) return status;
   pcx::Image image;
   if (const io::Status status = pages.open_page(input, 0, image); !status.ok()) return status;
+  if (const io::Status status = writer_.place(image, page_of(pages, 0)); !status.ok()) {
+    return pages.of_page(0, status);
+  }
   if (!begun_) {
     if (const io::Status status = writer_.begin(pages, image); !status.ok()) return status;
     begun_ = true;
@@ -105,6 +110,9 @@ io::Status Driver::add_pages(Source& source) {
       i = end.next;
     }
     if (const io::Status status = pages.open_page(input, i, image); !status.ok()) return status;
+    if (const io::Status status = writer_.place(image, page_of(pages, i)); !status.ok()) {
+      return pages.of_page(i, status);
+    }
   }
 }
 

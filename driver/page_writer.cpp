@@ -4,6 +4,8 @@
 
 namespace monops::driver {
 
+io::Status PageWriter::place(const pcx::Image&, const Page&) { return {}; }
+
 std::unique_ptr<HeldPage> PageWriter::hold(io::ByteSource&, const pcx::Image&) const {
   assert(false && "only a writer that holds pages is asked to hold one");
   return nullptr;

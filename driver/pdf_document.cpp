@@ -62,8 +62,15 @@ io::Status PdfDocument::begin(const pcx::Pages&, const pcx::Image&) {
   return {};
 }
 
+io::Status PdfDocument::place(const pcx::Image& image, const Page& page) {
+  placed_ = place_(image, page);
+  if (!placed_) return {io::StatusCode::kPageRefused};
+  return {};
+}
+
 io::Status PdfDocument::page(io::ByteSource& input, const pcx::Image& image, const Page& page) {
-  return document_.page(input, image, place_(image, page), settings_);
+  if (const io::Status status = placed(image, page); !status.ok()) return status;
+  return document_.page(input, image, *std::exchange(placed_, std::nullopt), settings_);
 }
 
 void PdfDocument::end(bool) { document_.end(); }
@@ -73,7 +80,15 @@ std::unique_ptr<HeldPage> PdfDocument::hold(io::ByteSource& input, const pcx::Im
 }
 
 io::Status PdfDocument::write_held(HeldPage& held, const pcx::Image& image, const Page& page) {
-  return document_.page(static_cast<HeldPdfPage&>(held).data(), place_(image, page));
+  if (const io::Status status = placed(image, page); !status.ok()) return status;
+  return document_.page(static_cast<HeldPdfPage&>(held).data(),
+                        *std::exchange(placed_, std::nullopt));
+}
+
+io::Status PdfDocument::placed(const pcx::Image& image, const Page& page) {
+  // Placed already, unless the writer is handed pages by a loop of its caller's own that
+  // places none.
+  return placed_ ? io::Status{} : place(image, page);
 }
 
 }  // namespace monops::driver

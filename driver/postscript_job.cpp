@@ -1,5 +1,7 @@
 #include "monops/driver/postscript_job.hpp"
 
+#include <utility>
+
 namespace monops::driver {
 
 postscript::Placement default_placement(const pcx::Image& image, const Page&) {
@@ -13,18 +15,28 @@ PostScriptJob::PostScriptJob(io::TextWriter& out, const postscript::JobSettings&
       place_(std::move(place)),
       end_of_job_byte_(settings.end_of_job_byte) {}
 
+io::Status PostScriptJob::place(const pcx::Image& image, const Page& page) {
+  placed_ = place_(image, page);
+  if (!placed_) return {io::StatusCode::kPageRefused};
+  return {};
+}
+
 io::Status PostScriptJob::begin(const pcx::Pages& pages, const pcx::Image& first) {
-  first_ = place_(first, page_of(pages, 0));
-  return job_.begin(prolog_, postscript::document_of(pages, first_->box, end_of_job_byte_));
+  // The first page's box is the job's: placed already, unless the writer is handed pages by a
+  // loop of its caller's own that places none.
+  if (!placed_) {
+    if (const io::Status status = place(first, page_of(pages, 0)); !status.ok()) return status;
+  }
+  return job_.begin(prolog_, postscript::document_of(pages, placed_->box, end_of_job_byte_));
 }
 
 io::Status PostScriptJob::page(io::ByteSource& input, const pcx::Image& image, const Page& page) {
-  if (first_) {  // the first page, placed already
-    const postscript::Placement placement = *first_;
-    first_.reset();
-    return job_.page(input, image, placement);
+  if (!placed_) {
+    if (const io::Status status = place(image, page); !status.ok()) return status;
   }
-  return job_.page(input, image, place_(image, page));
+  const postscript::Placement placement = std::move(*placed_);
+  placed_.reset();
+  return job_.page(input, image, placement);
 }
 
 void PostScriptJob::end(bool complete) {

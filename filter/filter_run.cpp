@@ -1,62 +1,69 @@
 #include "filter/filter_run.hpp"
 
+#include <cstddef>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "filter/filter_log.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
-#include "monops/driver/page_writer.hpp"
+#include "monops/driver/driver.hpp"
+#include "monops/driver/source.hpp"
+#include "monops/io/status.hpp"
 
 namespace monops::filter {
 
 namespace {
 
-// "page 2 of 3" for a DCX file's page, for the log.
-std::string page_name(const pcx::Pages& pages, std::size_t index) {
-  return "page " + std::to_string(index + 1) + " of " + std::to_string(pages.count());
+// "page 2 of 3" for a DCX file's page (counted from 1), for the log and the messages.
+std::string page_name(std::size_t number, std::size_t count) {
+  return "page " + std::to_string(number) + " of " + std::to_string(count);
 }
 
-// Hands every page of `input` to `writer`, each placed on its own sheet as `settings` ask (a
-// DCX page that gives no dpi taken at the fax resolution). False after a failure, which has
-// been reported; the pages before it have been written.
-bool print_pages(io::ByteSource& input, const FilterJob& job, FilterOutput& writer, FilterLog& log,
+// Places each page on its own sheet as the job's settings ask (a page whose file gives no dpi
+// taken at the driver's unstated dpi, the fax resolution for a DCX page), logging what was made
+// of its dpi and where it went; keeps the words of a page it refuses.
+class PagePlacer {
+ public:
+  PagePlacer(const FilterJob& job, const FilterProgram& program, FilterLog& log)
+      : job_(job), program_(program), log_(log) {}
+
+  std::optional<PlacedImage> place(const pcx::Image& image, const driver::Page& page) {
+    PlacedImage placed = filter::place(job_.settings, image, job_.turner,
+                                       page.unstated_dpi(job_.settings.printer_dpi));
+    const std::string prefix = page.dcx ? page_name(page.index + 1, page.count) + ": " : "";
+    for (const std::string& line : placed.dpi_notes) log_.line("DEBUG", prefix + line);
+    refusal_ = placed.placed() ? program_.refusal(placed) : placed.error;
+    if (!refusal_.empty()) return std::nullopt;
+    log_.line("DEBUG", prefix + placed.where);
+    return placed;
+  }
+
+  // Why the last page refused cannot be printed.
+  const std::string& refusal() const { return refusal_; }
+
+ private:
+  const FilterJob& job_;
+  const FilterProgram& program_;
+  FilterLog& log_;
+  std::string refusal_;
+};
+
+// Hands every page of `input` to `writer` through the page driver. False after a failure,
+// which has been reported; the pages before it have been written.
+bool print_pages(driver::Source& input, driver::PageWriter& writer, const PagePlacer& placer,
                  io::Console& console, const io::MessageNames& names) {
-  pcx::Pages pages;
-  io::Status status = pages.open(input);
-  const std::optional<double> unstated_dpi =
-      pages.dcx() ? std::optional<double>(driver::kFaxDpi) : std::nullopt;
-  bool begun = false;
-  for (std::size_t i = 0; status.ok() && i < pages.count(); ++i) {
-    pcx::Image image;
-    status = pages.open_page(input, i, image);
-    if (!status.ok()) break;
-    const PlacedImage placed = place(job.settings, image, job.turner, unstated_dpi);
-    const std::string page = pages.dcx() ? page_name(pages, i) + ": " : "";
-    for (const std::string& line : placed.dpi_notes) log.line("DEBUG", page + line);
-    const std::string error = placed.placed() ? writer.refusal(placed) : placed.error;
-    if (!error.empty()) {
-      const std::string which = pages.dcx() ? " (" + page_name(pages, i) + ")" : "";
-      console.error({"Unable to print '", names.input, "': ", one_line(error), which, ".\n"});
-      if (begun) writer.end(false);
-      return false;
-    }
-    log.line("DEBUG", page + placed.where);
-    if (!begun) {
-      // The first page has been read and placed: only now is anything written.
-      status = writer.begin(pages, placed);
-      if (!status.ok()) break;
-      begun = true;
-    }
-    status = pages.of_page(i, writer.page(input, image, placed));
-  }
-  if (begun) writer.end(status.ok());
-  if (!status.ok()) {
+  const io::Status status = driver::write_source(input, writer);
+  if (status.ok()) return true;
+  if (status.code == io::StatusCode::kPageRefused) {
+    const std::string which =
+        status.pages != 0 ? " (" + page_name(status.page, status.pages) + ")" : "";
+    console.error(
+        {"Unable to print '", names.input, "': ", one_line(placer.refusal()), which, ".\n"});
+  } else {
     console.error(status, names);
-    return false;
   }
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -82,8 +89,12 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
   for (const std::string& note : job.settings.notes) log.line("WARNING", note);
   job.turner = program.turner(std::getenv("FINAL_CONTENT_TYPE"));
 
-  const std::unique_ptr<FilterOutput> writer = program.writer(out, job);
-  const io::MessageNames names{job.title, writer->companion_name(), {}};
+  PagePlacer placer(job, program, log);
+  const std::unique_ptr<driver::PageWriter> writer =
+      program.writer(out, job, [&placer](const pcx::Image& image, const driver::Page& page) {
+        return placer.place(image, page);
+      });
+  const io::MessageNames names{job.title, program.companion_name, {}};
   const bool from_stdin = argc == 6;
   const int fd = from_stdin ? 0 : io::open_for_reading(argv[6]);
   if (fd < 0) {
@@ -91,8 +102,8 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
     log.line("DEBUG", std::string("the job's file is ") + argv[6]);
     return 1;
   }
-  io::ByteSource input(fd, io::CloseFd::kYes);
-  bool failed = !print_pages(input, job, *writer, log, console, names);
+  driver::Source input(fd, io::CloseFd::kYes);
+  bool failed = !print_pages(input, *writer, placer, console, names);
   if (!out.close()) {
     console.error({io::StatusCode::kWriteFailed}, names);
     failed = true;

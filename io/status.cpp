@@ -74,6 +74,8 @@ std::string image_text(const Status& status, const MessageNames& names) {
       return join({"The PDF document of '", names.input,
                    "' would pass 10^10 bytes, more than its cross-reference table can address: "
                    "it ends before this page."});
+    case StatusCode::kPageRefused:
+      return join({"Unable to print '", names.input, "'."});
   }
   assert(false && "no message for a success");
   return {};

@@ -10,44 +10,31 @@
 // to standard error as CUPS log lines. Status 0 after a complete document, 1 otherwise.
 
 #include <memory>
-#include <string>
+#include <optional>
 
 #include "filter/filter_run.hpp"
-#include "monops/pdf/document.hpp"
+#include "monops/driver/pdf_document.hpp"
 #include "pcxtopdf/pdf_page.hpp"
 
 namespace {
 
 using namespace monops;
 
-// The document, a page for each page of the file.
-class PdfDocument final : public filter::FilterOutput {
- public:
-  PdfDocument(io::TextWriter& out, const filter::FilterJob& job)
-      : invert_(job.settings.invert), title_(job.title), document_(out) {}
-
-  std::string refusal(const filter::PlacedImage& placed) const override {
-    return pcxtopdf::pdf_page(placed).refusal;
-  }
-
-  // No date: the same job gives the same bytes.
-  io::Status begin(const pcx::Pages&, const filter::PlacedImage&) override {
-    document_.begin({title_, "monops " MONOPS_VERSION, std::nullopt});
-    return {};
-  }
-  io::Status page(io::ByteSource& input, const pcx::Image& image,
-                  const filter::PlacedImage& placed) override {
-    return document_.page(input, image, *pcxtopdf::pdf_page(placed).geometry, {invert_});
-  }
-  // A page that failed is in the document with the rows read before the failure: the
-  // document is ended either way, so that what was written stays a valid PDF.
-  void end(bool) override { document_.end(); }
-
- private:
-  bool invert_;
-  std::string title_;
-  pdf::DocumentWriter document_;
-};
+// The document, a page for each page of the file, its title the job's and no date: the same
+// job gives the same bytes. A page that failed is in the document with the rows read before
+// the failure: the document is ended either way, so that what was written stays a valid PDF.
+std::unique_ptr<driver::PageWriter> pdf_writer(io::TextWriter& out, const filter::FilterJob& job,
+                                               filter::PlaceFilterPage place) {
+  return std::make_unique<driver::PdfDocument>(
+      out, pdf::DocumentInfo{job.title, "monops " MONOPS_VERSION, std::nullopt},
+      pdf::PageSettings{job.settings.invert},
+      [place = std::move(place)](const pcx::Image& image,
+                                 const driver::Page& page) -> std::optional<pdf::PageGeometry> {
+        const std::optional<filter::PlacedImage> placed = place(image, page);
+        if (!placed) return std::nullopt;
+        return pcxtopdf::pdf_page(*placed).geometry;
+      });
+}
 
 // pdftopdf follows this filter on every chain to a printer, whatever its end
 // (FINAL_CONTENT_TYPE image/pwg-raster, application/vnd.cups-raster, application/pdf for a PDF
@@ -62,7 +49,10 @@ filter::Turner pdf_turner(const char* final_type) {
 
 int main(int argc, char** argv) {
   return filter::run_filter(
-      argc, argv, {"pcxtopdf", pdf_turner, [](io::TextWriter& out, const filter::FilterJob& job) {
-                     return std::make_unique<PdfDocument>(out, job);
-                   }});
+      argc, argv,
+      {"pcxtopdf",
+       pdf_turner,
+       [](const filter::PlacedImage& placed) { return pcxtopdf::pdf_page(placed).refusal; },
+       {},
+       pdf_writer});
 }

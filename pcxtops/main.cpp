@@ -13,50 +13,30 @@
 #include <optional>
 
 #include "filter/filter_run.hpp"
-#include "monops/postscript/job.hpp"
+#include "monops/driver/postscript_job.hpp"
 #include "monops/postscript/prolog.hpp"
 #include "pcxtops/job_layout.hpp"
 
-namespace {
-
-using namespace monops;
-
-// The job monops writes, a page for each page of the file.
-class PostScriptJob final : public filter::FilterOutput {
- public:
-  PostScriptJob(io::TextWriter& out, const filter::PrintSettings& settings)
-      : job_(out, postscript::JobSettings{settings.invert, false, settings.compress}) {}
-
-  std::string_view companion_name() const override { return prolog_.name(); }
-
-  std::string refusal(const filter::PlacedImage& placed) const override {
-    return pcxtops::job_layout(placed).refusal;
-  }
-  io::Status begin(const pcx::Pages& pages, const filter::PlacedImage& first) override {
-    return job_.begin(
-        prolog_, postscript::document_of(pages, pcxtops::job_layout(first).layout->box, false));
-  }
-  io::Status page(io::ByteSource& input, const pcx::Image& image,
-                  const filter::PlacedImage& placed) override {
-    return job_.page(input, image, *pcxtops::job_layout(placed).layout);
-  }
-  // A job that failed is left as it stands: its end would tell the printer it is whole.
-  void end(bool complete) override {
-    if (complete) job_.end();
-  }
-
- private:
-  // The prolog compiled into the filter: it needs no file beside it, wherever it is copied.
-  postscript::PrologCopier prolog_{postscript::Prolog::builtin()};
-  postscript::PageJob job_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  using namespace monops;
+  // The prolog compiled into the filter: it needs no file beside it, wherever it is copied.
+  postscript::PrologCopier prolog{postscript::Prolog::builtin()};
+  // The job monops writes, a page for each page of the file. A job that failed is left as it
+  // stands: its end would tell the printer it is whole.
+  const auto job_writer = [&prolog](io::TextWriter& out, const filter::FilterJob& job,
+                                    filter::PlaceFilterPage place) {
+    return std::make_unique<driver::PostScriptJob>(
+        out, postscript::JobSettings{job.settings.invert, false, job.settings.compress}, prolog,
+        [place = std::move(place)](const pcx::Image& image, const driver::Page& page)
+            -> std::optional<postscript::Placement> {
+          const std::optional<filter::PlacedImage> placed = place(image, page);
+          if (!placed) return std::nullopt;
+          return pcxtops::job_layout(*placed).layout;
+        });
+  };
   return filter::run_filter(
       argc, argv,
-      {"pcxtops", filter::page_turner, [](io::TextWriter& out, const filter::FilterJob& job) {
-         return std::make_unique<PostScriptJob>(out, job.settings);
-       }});
+      {"pcxtops", filter::page_turner,
+       [](const filter::PlacedImage& placed) { return pcxtops::job_layout(placed).refusal; },
+       prolog.name(), job_writer});
 }

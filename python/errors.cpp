@@ -52,6 +52,8 @@ const char* code_name(io::StatusCode code) {
       return "temp_file_failed";
     case io::StatusCode::kDocumentTooLarge:
       return "document_too_large";
+    case io::StatusCode::kPageRefused:
+      return "page_refused";
   }
   return "unknown";
 }

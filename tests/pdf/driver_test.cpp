@@ -15,6 +15,7 @@
 #include "dcx_builder.hpp"
 #include "files.hpp"
 #include "monops/driver/pdf_document.hpp"
+#include "monops/driver/postscript_job.hpp"
 #include "monops/io/text_writer.hpp"
 #include "pcx_builder.hpp"
 #include "pdf_images.hpp"
@@ -120,6 +121,11 @@ TEST(PageDriver, PagesReadAheadFromMemory) {
 // A writer of the caller's own: what it is handed, in order.
 class Recorder final : public PageWriter {
  public:
+  io::Status place(const pcx::Image& image, const Page& page) override {
+    log += "place " + std::to_string(page.index + 1) + ";";
+    if (image.width == refused_width) return {io::StatusCode::kPageRefused};
+    return {};
+  }
   io::Status begin(const pcx::Pages& pages, const pcx::Image& first) override {
     log += "begin " + std::to_string(pages.count()) + " " + std::to_string(first.width) + ";";
     return {};
@@ -133,11 +139,13 @@ class Recorder final : public PageWriter {
   void end(bool complete) override { log += complete ? "end" : "end short"; }
   std::string log;
   std::uint16_t failing_width = 0;  // the page the writer fails
+  std::uint16_t refused_width = 0;  // the page the writer gives no place
 };
 
-// What a writer is handed: begin once at the first page that opens, each page with which it
-// is, end; a source refused before its first page begins nothing, and a page that fails ends
-// its source with its status, naming the page.
+// What a writer is handed: each page placed before it is written, the first before begin,
+// which comes once, at the first page that opens and is placed; each page with which it is;
+// end. A source refused before its first page begins nothing, and a page that fails or is
+// given no place ends its source with its status, naming the page.
 TEST(PageDriver, WhatAWriterIsHanded) {
   const std::string stored = test::numbered_page(24);
   const std::string dcx =
@@ -148,31 +156,52 @@ TEST(PageDriver, WhatAWriterIsHanded) {
     std::vector<std::string> sources;
     std::string log;
     std::vector<io::StatusCode> statuses;
+    std::uint16_t failing_width = 0;
+    std::uint16_t refused_width = 0;
+    std::uint16_t named_page = 0;  // the page the last status names, of 3
   };
   const Case cases[] = {
-      {"a PCX file", {stored}, "begin 1 24;page 1/1 pcx 72;end", {io::StatusCode::kOk}},
+      {"a PCX file", {stored}, "place 1;begin 1 24;page 1/1 pcx 72;end", {io::StatusCode::kOk}},
       {"a DCX file",
        {dcx},
-       "begin 3 24;page 1/3 dcx 200;page 2/3 dcx 200;page 3/3 dcx 200;end",
+       "place 1;begin 3 24;page 1/3 dcx 200;place 2;page 2/3 dcx 200;place 3;page 3/3 dcx 200;end",
        {io::StatusCode::kOk}},
       {"refused first", {not_pcx}, "", {io::StatusCode::kShortHeader}},
       {"refused, then a file",
        {not_pcx, stored},
-       "begin 1 24;page 1/1 pcx 72;end",
+       "place 1;begin 1 24;page 1/1 pcx 72;end",
        {io::StatusCode::kShortHeader, io::StatusCode::kOk}},
       {"a file, then refused",
        {stored, not_pcx},
-       "begin 1 24;page 1/1 pcx 72;end short",
+       "place 1;begin 1 24;page 1/1 pcx 72;end short",
        {io::StatusCode::kOk, io::StatusCode::kShortHeader}},
       {"a page failed",
        {dcx},
-       "begin 3 24;page 1/3 dcx 200;page 2/3 dcx 200;end short",
-       {io::StatusCode::kShortRow}},
+       "place 1;begin 3 24;page 1/3 dcx 200;place 2;page 2/3 dcx 200;end short",
+       {io::StatusCode::kShortRow},
+       25,
+       0,
+       2},
+      {"the first page given no place",
+       {dcx},
+       "place 1;",
+       {io::StatusCode::kPageRefused},
+       0,
+       24,
+       1},
+      {"a page given no place",
+       {dcx},
+       "place 1;begin 3 24;page 1/3 dcx 200;place 2;page 2/3 dcx 200;place 3;end short",
+       {io::StatusCode::kPageRefused},
+       0,
+       26,
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder recorder;
-    recorder.failing_width = std::string(c.what) == "a page failed" ? 25 : 0;
+    recorder.failing_width = c.failing_width;
+    recorder.refused_width = c.refused_width;
     Driver driver(recorder);
     std::vector<io::StatusCode> statuses;
     io::Status last;
@@ -182,13 +211,111 @@ TEST(PageDriver, WhatAWriterIsHanded) {
       statuses.push_back(last.code);
     }
     driver.end();
-    EXPECT_EQ(driver.begun(), !c.log.empty());
+    EXPECT_EQ(driver.begun(), c.log.find("begin") != std::string::npos);
     EXPECT_EQ(recorder.log, c.log);
     EXPECT_EQ(statuses, c.statuses);
-    if (std::string(c.what) == "a page failed") {
-      EXPECT_EQ(last.page, 2);
+    if (c.named_page != 0) {
+      EXPECT_EQ(last.page, c.named_page);
       EXPECT_EQ(last.pages, 3);
     }
+  }
+}
+
+// The library's own writers given no place for a page: the first page's refusal writes
+// nothing at all (no prolog, no PDF header); a later page's, read ahead or in order, ends the
+// output with the pages before it, the page named.
+TEST(PageDriver, APageGivenNoPlaceIsNamedAndNotWritten) {
+  std::vector<std::string> pages;
+  for (std::uint16_t i = 0; i < 6; ++i) {
+    pages.push_back(pcx_of(pdf_test::text_like(static_cast<std::uint16_t>(100 + i), 40)));
+  }
+  test::TempDir dir;
+  test::write_file(dir / "six.dcx", test::dcx_file(pages));
+  const auto refusing = [](std::uint16_t width) {
+    return [width](const pcx::Image& image, const Page& page) -> std::optional<pdf::PageGeometry> {
+      if (image.width == width) return std::nullopt;
+      return default_page(image, page);
+    };
+  };
+  for (const bool piped : {false, true}) {
+    SCOPED_TRACE(piped ? "read in order" : "read ahead");
+    const std::string dcx = test::dcx_file(pages);
+    for (const std::uint16_t refused : {std::uint16_t{100}, std::uint16_t{104}}) {
+      SCOPED_TRACE("refused page of width " + std::to_string(refused));
+      std::optional<Source> file = Source::open(dir / "six.dcx");
+      ASSERT_TRUE(file);
+      io::ByteSource pipe_like(bytes_of(dcx), 1000);
+      Source pipe(pipe_like);
+      io::StringSink sink;
+      io::TextWriter out(sink);
+      PdfDocument document(out, {}, {}, refusing(refused));
+      const io::Status status = write_source(piped ? pipe : *file, document);
+      ASSERT_TRUE(out.flush());
+      EXPECT_EQ(status.code, io::StatusCode::kPageRefused);
+      EXPECT_EQ(status.page, refused - 99);
+      EXPECT_EQ(status.pages, 6);
+      if (refused == 100) {
+        EXPECT_EQ(sink.text, "");
+      } else {
+        EXPECT_EQ(read_back(sink.text).pages.size(), 4u);
+      }
+    }
+  }
+
+  postscript::PrologCopier prolog{postscript::Prolog::builtin()};
+  io::StringSink sink;
+  io::TextWriter out(sink);
+  PostScriptJob job(out, {}, prolog,
+                    [](const pcx::Image&, const Page&) -> std::optional<postscript::Placement> {
+                      return std::nullopt;
+                    });
+  Source source(bytes_of(pages[0]));
+  const io::Status status = write_source(source, job);
+  ASSERT_TRUE(out.flush());
+  EXPECT_EQ(status.code, io::StatusCode::kPageRefused);
+  EXPECT_EQ(status.pages, 0) << "a PCX file's one page is not named";
+  EXPECT_EQ(sink.text, "");
+}
+
+// A writer of the caller's own that hands its pages on to one of the library's and does not
+// pass place() on: the library's writer places each page itself, the same bytes.
+class HandedOn final : public PageWriter {
+ public:
+  explicit HandedOn(PageWriter& writer) : writer_(writer) {}
+  io::Status begin(const pcx::Pages& pages, const pcx::Image& first) override {
+    return writer_.begin(pages, first);
+  }
+  io::Status page(io::ByteSource& input, const pcx::Image& image, const Page& page) override {
+    return writer_.page(input, image, page);
+  }
+  void end(bool complete) override { writer_.end(complete); }
+
+ private:
+  PageWriter& writer_;
+};
+
+TEST(PageDriver, AWriterHandedPagesUnplacedPlacesThem) {
+  const std::string dcx =
+      test::dcx_file({pcx_of(pdf_test::text_like(200, 60)), pcx_of(pdf_test::noise(120, 40, 1)),
+                      pcx_of(pdf_test::checkerboard(64, 30), 0, 0)});
+  postscript::PrologCopier prolog{postscript::Prolog::builtin()};
+  for (const bool pdf : {false, true}) {
+    SCOPED_TRACE(pdf ? "PDF document" : "PostScript job");
+    std::vector<std::string> outputs;
+    for (const bool handed_on : {false, true}) {
+      io::StringSink sink;
+      io::TextWriter out(sink);
+      PdfDocument document(out, {});
+      PostScriptJob job(out, {}, prolog);
+      PageWriter& writer = pdf ? static_cast<PageWriter&>(document) : job;
+      HandedOn wrapper(writer);
+      Source source(bytes_of(dcx));
+      EXPECT_TRUE(write_source(source, handed_on ? wrapper : writer).ok());
+      ASSERT_TRUE(out.flush());
+      outputs.push_back(sink.text);
+    }
+    EXPECT_FALSE(outputs[0].empty());
+    EXPECT_TRUE(outputs[0] == outputs[1]);
   }
 }
 

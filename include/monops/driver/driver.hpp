@@ -1,8 +1,8 @@
 #pragma once
 
 // The page loop, written once for every front end: the pages of one source or several, in
-// order, each opened (a DCX page sought, its header read and checked) and handed to a page
-// writer, until one fails.
+// order, each opened (a DCX page sought, its header read and checked), placed by a page writer
+// and handed to it, until one fails.
 
 #include <cstddef>
 
@@ -22,14 +22,14 @@ class Driver {
   Driver& operator=(const Driver&) = delete;
 
   // Every page of `source` (a PCX file's one image, or each page of a DCX file in table
-  // order) to the writer, begun at the first page of the first source whose first page opens:
-  // nothing is written for a source refused before its first page's rows (not PCX, a bad DCX
-  // table, a first page refused). A page that fails ends the source there, with its status
-  // (naming the page of a DCX file). A DCX file that can be read in several places at once (a
-  // regular file, memory) has its pages read ahead where the writer holds pages, up to
-  // kPageThreads at once, each through a reader of its own (io::ByteSource::another_reader):
-  // the same output, sooner. Where a thread or a page's temporary file cannot be had, the
-  // pages are read in order instead, the same bytes.
+  // order) to the writer, begun at the first page of the first source whose first page opens
+  // and is placed: nothing is written for a source refused before its first page's rows (not
+  // PCX, a bad DCX table, a first page refused or given no place). A page that fails ends the
+  // source there, with its status (naming the page of a DCX file). A DCX file that can be
+  // read in several places at once (a regular file, memory) has its pages read ahead where the
+  // writer holds pages, up to kPageThreads at once, each through a reader of its own
+  // (io::ByteSource::another_reader): the same output, sooner. Where a thread or a page's temporary
+  // file cannot be had, the pages are read in order instead, the same bytes.
   io::Status add(Source& source);
 
   // Ends the output when it was begun: complete unless a page (or a source after the first

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the pages of a source go to: a PostScript job, a PDF document (postscript_job.hpp,
-// pdf_document.hpp), or a writer of the caller's own. The driver (driver.hpp) opens each page
-// and hands it here; a writer only writes.
+// pdf_document.hpp), or a writer of the caller's own. The driver (driver.hpp) opens each page,
+// has it placed and hands it here; a writer only places and writes.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +25,11 @@ struct Page {
   bool dcx = false;       // a page of a DCX file
 
   // The dpi taken for this page where its file states none: kFaxDpi for a DCX page, else
-  // `otherwise` (the front end's own).
-  std::int32_t unstated_dpi(std::int32_t otherwise) const { return dcx ? kFaxDpi : otherwise; }
+  // `otherwise` (the front end's own, whole or not).
+  template <typename Dpi>
+  Dpi unstated_dpi(Dpi otherwise) const {
+    return dcx ? static_cast<Dpi>(kFaxDpi) : otherwise;
+  }
 };
 
 // Page `index` of `pages`.
@@ -48,12 +51,21 @@ class PageWriter {
  public:
   virtual ~PageWriter() = default;
 
+  // Before each page, in its turn (the first page's before begin()), its header read and
+  // checked: where `image` goes, for the page() or write_held() that follows. A failure
+  // (kPageRefused: the page has no place the writer can draw) ends the source there with
+  // nothing of the page written; the driver names the page of a DCX file. The library's
+  // writers place a page in begin(), page() or write_held() themselves when it was not placed
+  // (a writer of the caller's own that hands its pages on and not this).
+  virtual io::Status place(const pcx::Image& image, const Page& page);
+
   // Once, at the first page of the first source whose first page opens (its header read and
-  // checked, `input` at its first row), before anything is written: begins the output. A
-  // failure (the job's prolog unreadable) ends the run with nothing of the page written.
+  // checked, `input` at its first row) and is placed, before anything is written: begins the
+  // output. A failure (the job's prolog unreadable) ends the run with nothing of the page
+  // written.
   virtual io::Status begin(const pcx::Pages& pages, const pcx::Image& first) = 0;
-  // One page of `image`, `input` standing at its first row: how it went (the driver names the
-  // page of a DCX file).
+  // One page of `image`, placed, `input` standing at its first row: how it went (the driver
+  // names the page of a DCX file).
   virtual io::Status page(io::ByteSource& input, const pcx::Image& image, const Page& page) = 0;
   // Once, after the last page, when begin() succeeded; `complete` unless a page failed.
   virtual void end(bool complete) = 0;
@@ -63,7 +75,7 @@ class PageWriter {
   // Reads page `image` from `input` (its own reader, at the first row) for write_held() in its
   // turn: on any thread, several at once. Only when holds_pages().
   virtual std::unique_ptr<HeldPage> hold(io::ByteSource& input, const pcx::Image& image) const;
-  // Writes a page held, kept(), in its turn: as page() would have.
+  // Writes a page held, kept(), in its turn, placed: as page() would have.
   virtual io::Status write_held(HeldPage& held, const pcx::Image& image, const Page& page);
 };
 

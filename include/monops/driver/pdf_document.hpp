@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "monops/driver/page_writer.hpp"
 #include "monops/io/text_writer.hpp"
@@ -14,8 +15,9 @@
 
 namespace monops::driver {
 
-// A page's /MediaBox and where its image is drawn.
-using PlacePage = std::function<pdf::PageGeometry(const pcx::Image&, const Page&)>;
+// A page's /MediaBox and where its image is drawn; none when the document cannot say it
+// (io::StatusCode::kPageRefused: the caller keeps why).
+using PlacePage = std::function<std::optional<pdf::PageGeometry>(const pcx::Image&, const Page&)>;
 
 // The page of `image` at its real size (pdf::real_size_page) by `layout`, whose dpi are
 // replaced by the file's where it states them (pcx::stated_dpi), else by the page's unstated
@@ -40,6 +42,7 @@ class PdfDocument final : public PageWriter {
               PlacePage place = default_page);
   ~PdfDocument() override;
 
+  io::Status place(const pcx::Image& image, const Page& page) override;
   io::Status begin(const pcx::Pages& pages, const pcx::Image& first) override;
   io::Status page(io::ByteSource& input, const pcx::Image& image, const Page& page) override;
   // The page tree, the cross-reference table and the trailer, whether or not a page failed:
@@ -54,10 +57,14 @@ class PdfDocument final : public PageWriter {
   std::size_t pages() const { return document_.pages(); }
 
  private:
+  // The next page's place, from place() (or, when that was not called, placed now).
+  io::Status placed(const pcx::Image& image, const Page& page);
+
   pdf::DocumentWriter document_;
   pdf::DocumentInfo info_;
   pdf::PageSettings settings_;
   PlacePage place_;
+  std::optional<pdf::PageGeometry> placed_;  // the next page's, from place()
 };
 
 }  // namespace monops::driver

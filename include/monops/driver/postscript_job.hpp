@@ -16,8 +16,10 @@
 
 namespace monops::driver {
 
-// Where a page's image lands on its sheet.
-using PlaceImage = std::function<postscript::Placement(const pcx::Image&, const Page&)>;
+// Where a page's image lands on its sheet; none when it cannot be drawn anywhere the job can
+// say (io::StatusCode::kPageRefused: the caller keeps why).
+using PlaceImage =
+    std::function<std::optional<postscript::Placement>(const pcx::Image&, const Page&)>;
 
 // The placement a job gets without options (postscript::place_image with a default layout).
 postscript::Placement default_placement(const pcx::Image& image, const Page& page);
@@ -28,6 +30,7 @@ class PostScriptJob final : public PageWriter {
   PostScriptJob(io::TextWriter& out, const postscript::JobSettings& settings,
                 postscript::PrologCopier& prolog, PlaceImage place = default_placement);
 
+  io::Status place(const pcx::Image& image, const Page& page) override;
   io::Status begin(const pcx::Pages& pages, const pcx::Image& first) override;
   io::Status page(io::ByteSource& input, const pcx::Image& image, const Page& page) override;
   // The job's end only after its last page: a failed page leaves the job unfinished.
@@ -38,7 +41,7 @@ class PostScriptJob final : public PageWriter {
   postscript::PrologCopier& prolog_;
   PlaceImage place_;
   bool end_of_job_byte_;
-  std::optional<postscript::Placement> first_;  // the first page's, placed in begin()
+  std::optional<postscript::Placement> placed_;  // the next page's, from place()
 };
 
 }  // namespace monops::driver

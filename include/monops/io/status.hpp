@@ -39,6 +39,9 @@ enum class StatusCode : std::uint8_t {
   // A PDF document.
   kDocumentTooLarge,  // the page would take the document past what its cross-reference
                       // table can address (10^10 bytes); the document ends before it
+  // A page's place on its sheet.
+  kPageRefused,       // the page writer has no place it can draw the page in (a front end
+                      // that places pages says why in its own words)
 };
 
 struct [[nodiscard]] Status {
