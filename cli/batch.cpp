@@ -14,6 +14,7 @@
 #include "cli/interrupt.hpp"
 #include "cli/progress.hpp"
 #include "io/files.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/pcx/pages.hpp"
 
 namespace monops::cli {
@@ -74,7 +75,7 @@ class Batch {
     const BatchFile& file = files_[index];
     const io::MessageNames names{file.input, {}, file.target};
     const int in = io::open_for_reading(file.input);
-    if (in < 0) return io::message_text({io::StatusCode::kInputCannotOpen}, names);
+    if (in < 0) return driver::message_text({io::StatusCode::kInputCannotOpen}, names);
     io::ByteSource input(in, io::CloseFd::kYes);
 
     const std::string temporary = temporary_name(file.target, index);
@@ -93,9 +94,9 @@ class Batch {
     const bool written = writer.close();
     std::optional<std::string> failed;
     if (!status.ok()) {
-      failed = io::message_text(status, names);
+      failed = driver::message_text(status, names);
     } else if (!written) {
-      failed = io::message_text({io::StatusCode::kWriteFailed}, names);
+      failed = driver::message_text({io::StatusCode::kWriteFailed}, names);
     } else if (::rename(temporary.c_str(), file.target.c_str()) != 0) {
       failed = "Unable to open output file " + file.target;
     }

@@ -8,6 +8,7 @@
 #include "cli/run.hpp"
 #include "io/console.hpp"
 #include "io/files.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/io/text_writer.hpp"
 
 int main(int argc, char** argv) {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
 
   cli::Outcome outcome = cli::run(args, monops_env, console);
   if (!out.close()) {
-    console.error({io::StatusCode::kWriteFailed}, {});
+    console.error({driver::message_text({io::StatusCode::kWriteFailed}, {}), "\n"});
     outcome = cli::Outcome::kFailed;
   }
   err.flush();

@@ -19,6 +19,7 @@
 #include "cli/options.hpp"
 #include "io/files.hpp"
 #include "io/output_file.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/postscript/prolog.hpp"
 
 namespace monops::cli {
@@ -99,7 +100,7 @@ Outcome convert_file(const std::string& input_name, bool standard_input, const S
   const io::MessageNames names{input_name, prolog.name, {}};
   const int fd = standard_input ? 0 : io::open_for_reading(input_name);
   if (fd < 0) {
-    console.error({io::StatusCode::kInputCannotOpen}, names);
+    console.error({driver::message_text({io::StatusCode::kInputCannotOpen}, names), "\n"});
     return Outcome::kFailed;
   }
   io::ByteSource input(fd, io::CloseFd::kYes);
@@ -109,7 +110,7 @@ Outcome convert_file(const std::string& input_name, bool standard_input, const S
           ? write_document(input, options, document_info(input_name, scan), out)
           : convert(input, options, copier, out, console.out, scan.compress);
   if (!status.ok()) {
-    console.error(status, names);
+    console.error({driver::message_text(status, names), "\n"});
     return Outcome::kFailed;
   }
   return options.report != 0 ? Outcome::kReported : Outcome::kJob;
@@ -136,7 +137,7 @@ std::vector<InputFile> input_files(const ScanResult& scan) {
 // with where the document stops.
 std::string message_in_document(const io::Status& status, const io::MessageNames& names,
                                 std::size_t input, std::size_t inputs, std::size_t pages) {
-  std::string text = io::message_text(status, names);
+  std::string text = driver::message_text(status, names);
   if (text.ends_with('.')) text.pop_back();
   text += " (input " + std::to_string(input + 1) + " of " + std::to_string(inputs) + ", ";
   text += pages == 0 ? std::string("no page written")
@@ -213,7 +214,9 @@ Outcome convert_into_folder(const ScanResult& scan, const OptionRecord& options,
     }
   }
   if (!scan.pdf && !prolog.path) {
-    console.error({io::StatusCode::kPrologCannotOpen}, {inputs.front(), prolog.name, {}});
+    console.error({driver::message_text({io::StatusCode::kPrologCannotOpen},
+                                        {inputs.front(), prolog.name, {}}),
+                   "\n"});
     return Outcome::kFailed;
   }
   std::error_code ec;
@@ -318,7 +321,9 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
     return Outcome::kFailed;
   }
   if (needs_prolog && !prolog.path) {
-    console.error({io::StatusCode::kPrologCannotOpen}, {input, prolog.name, output});
+    console.error(
+        {driver::message_text({io::StatusCode::kPrologCannotOpen}, {input, prolog.name, output}),
+         "\n"});
     return Outcome::kFailed;
   }
   if (!output_name) {
@@ -345,7 +350,8 @@ Outcome run(std::span<const std::string_view> args, std::optional<std::string_vi
       many ? write_document_of_inputs(inputs, scan, options, file, console)
            : convert_file(input, scan.standard_input, scan, options, prolog, file, console);
   if (!file.close()) {
-    console.error({io::StatusCode::kWriteFailed}, {input, prolog.name, output});
+    console.error(
+        {driver::message_text({io::StatusCode::kWriteFailed}, {input, prolog.name, output}), "\n"});
     outcome = Outcome::kFailed;
   }
   return outcome;

@@ -8,6 +8,7 @@
 #include "io/console.hpp"
 #include "io/files.hpp"
 #include "monops/driver/driver.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/driver/source.hpp"
 #include "monops/io/status.hpp"
 
@@ -61,7 +62,7 @@ bool print_pages(driver::Source& input, driver::PageWriter& writer, const PagePl
     console.error(
         {"Unable to print '", names.input, "': ", one_line(placer.refusal()), which, ".\n"});
   } else {
-    console.error(status, names);
+    console.error({driver::message_text(status, names), "\n"});
   }
   return false;
 }
@@ -98,14 +99,14 @@ int run_filter(int argc, char** argv, const FilterProgram& program) {
   const bool from_stdin = argc == 6;
   const int fd = from_stdin ? 0 : io::open_for_reading(argv[6]);
   if (fd < 0) {
-    console.error({io::StatusCode::kInputCannotOpen}, names);
+    console.error({driver::message_text({io::StatusCode::kInputCannotOpen}, names), "\n"});
     log.line("DEBUG", std::string("the job's file is ") + argv[6]);
     return 1;
   }
   driver::Source input(fd, io::CloseFd::kYes);
   bool failed = !print_pages(input, *writer, placer, console, names);
   if (!out.close()) {
-    console.error({io::StatusCode::kWriteFailed}, names);
+    console.error({driver::message_text({io::StatusCode::kWriteFailed}, names), "\n"});
     failed = true;
   }
   if (!failed) log.line("INFO", "converted '" + job.title + "'");

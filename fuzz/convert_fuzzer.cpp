@@ -21,6 +21,7 @@
 #include "cli/convert.hpp"
 #include "cli/options.hpp"
 #include "io/console.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
@@ -33,6 +34,7 @@ using monops::fuzz::require;
 namespace io = monops::io;
 namespace ps = monops::postscript;
 namespace cli = monops::cli;
+namespace driver = monops::driver;
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::size_t kTrailer = 15;
@@ -385,7 +387,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   io::ByteSource input(in.pcx, monops::fuzz::block_size(in.pcx));
   const cli::OptionRecord options = in.options;
   const io::Status status = cli::convert(input, options, copier, job, out);
-  if (!status.ok()) console.error(status, {kName, "monops.ps", {}});
+  if (!status.ok()) {
+    console.error({driver::message_text(status, {kName, "monops.ps", {}}), "\n"});
+  }
   require(job.flush() && out.flush() && err.flush(), "memory sinks take every byte");
 
   for (const std::string* text : {&job_sink.text, &out_sink.text, &err_sink.text}) {

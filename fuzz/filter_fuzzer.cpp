@@ -22,6 +22,7 @@
 #include "filter/placement.hpp"
 #include "filter/print_settings.hpp"
 #include "io/console.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/status.hpp"
 #include "monops/io/text_writer.hpp"
@@ -37,6 +38,7 @@ using monops::fuzz::le16_at;
 using monops::fuzz::require;
 namespace filter = monops::filter;
 namespace pcxtopdf = monops::pcxtopdf;
+namespace driver = monops::driver;
 namespace io = monops::io;
 namespace ps = monops::postscript;
 
@@ -233,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       monops::pcxtops::job_layout(filter::place(settings, seen, turner)).layout;
   require(seen_placed.has_value(), "the header's facts are placed alike");
   const io::Status status = ps::write_job(input, seen, *seen_placed, {false, false}, prolog, job);
-  if (!status.ok()) console.error(status, {"fuzz", "monops.ps", {}});
+  if (!status.ok()) console.error({driver::message_text(status, {"fuzz", "monops.ps", {}}), "\n"});
   require(job.flush() && err.flush(), "memory sinks take every byte");
   require(status.code == io::StatusCode::kShortRow, "a header without rows fails");
   require(err_sink.text == "ERROR: pcxtops: Unable to read row 1 of " +

@@ -21,11 +21,6 @@ struct Console {
     for (const std::string_view part : parts) err.put(part);
     err.flush();
   }
-
-  // Writes the message for `status` as one line.
-  void error(const Status& status, const MessageNames& names) {
-    error({message_text(status, names), "\n"});
-  }
 };
 
 }  // namespace monops::io

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "monops/driver/message.hpp"
+
 namespace monops::python {
 
 namespace {
@@ -130,7 +132,7 @@ void raise_status(const io::Status& status, const io::MessageNames& names, py::o
       status.code == io::StatusCode::kShortRow || status.code == io::StatusCode::kZeroLengthLine;
   const bool page = status.pages != 0;
   raise(is_file_failure(status.code) ? file_error_class : input_error_class,
-        io::message_text(status, names), code_name(status.code), std::string(names.input),
+        driver::message_text(status, names), code_name(status.code), std::string(names.input),
         optional_number(page, status.page), optional_number(page, status.pages),
         optional_number(row, status.row), optional_number(row, status.height), std::move(document));
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "monops/driver/driver.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/driver/pdf_document.hpp"
 #include "monops/driver/postscript_job.hpp"
 #include "monops/driver/source.hpp"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   // The job goes out as far as it was written, also when a row failed.
   if (!out.close() && status.ok()) status = {io::StatusCode::kWriteFailed};
   if (status.ok()) return 0;
-  err.put(io::message_text(status, names));
+  err.put(driver::message_text(status, names));
   err.put("\n");
   (void)err.close();
   return 1;

@@ -16,6 +16,7 @@
 #include "codec/ccitt_g4.hpp"
 #include "codec/flate.hpp"
 #include "codec/run_length.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/io/byte_source.hpp"
 #include "monops/io/text_writer.hpp"
 #include "monops/pcx/image.hpp"
@@ -415,7 +416,7 @@ TEST(PdfDocument, EndsBeforeAPageThatWouldPassTheLargestOffset) {
   io::Status status{io::StatusCode::kDocumentTooLarge};
   status.page = 20;
   status.pages = 20;
-  EXPECT_EQ(io::message_text(status, {"big.dcx", "", ""}),
+  EXPECT_EQ(driver::message_text(status, {"big.dcx", "", ""}),
             "The PDF document of 'big.dcx' would pass 10^10 bytes, more than its "
             "cross-reference table can address: it ends before this page (page 20 of 20).");
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "files.hpp"
+#include "monops/driver/message.hpp"
 #include "monops/io/status.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/postscript/builtin_prolog.hpp"
@@ -157,7 +158,7 @@ TEST(Copier, JobReportsEachStatusInItsOwnWords) {
                   JobSettings{}, copier, job_writer);
     EXPECT_FALSE(status.ok());
     job_writer.flush();
-    EXPECT_EQ(test::crlf(io::message_text(status, {"p.pcx", "monops.ps", {}}) + "\n"), c.err);
+    EXPECT_EQ(test::crlf(driver::message_text(status, {"p.pcx", "monops.ps", {}}) + "\n"), c.err);
     EXPECT_EQ(job.text, c.text);
   }
 }

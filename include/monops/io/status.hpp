@@ -2,7 +2,8 @@
 
 // How a conversion ended: one code for every way it can fail, whichever layer found the
 // fault, with the numbers a message needs. A status names no file: the caller knows the names
-// and adds them when it turns the status into words (message_text).
+// and adds them when it turns the status into words (driver::message_text, in
+// monops/driver/message.hpp; each layer words its own failures).
 
 #include <cstdint>
 #include <string>
@@ -69,8 +70,5 @@ struct MessageNames {
   std::string_view prolog;  // the prolog's name, not its path
   std::string_view output;  // the named output; empty for standard output
 };
-
-// The words for `status` (not kOk), without a line end: each front end frames them its own way.
-std::string message_text(const Status& status, const MessageNames& names);
 
 }  // namespace monops::io
