@@ -1,9 +1,7 @@
 #pragma once
 
-// The options of a PDF document's page size: --page-size, --fit, --margin, --no-rotate. Their
-// lengths are decimal numbers (digits, then at most six decimals after a point, no sign and no
-// exponent) followed by a unit, pt (the default), mm or in, read exactly and rounded toward
-// zero to a millionth of a point.
+// The options of a PDF document's page size: --page-size, --fit, --margin, --no-rotate, their
+// values read and refused as the library reads them (monops/pdf/page_text.hpp).
 
 #include <optional>
 #include <string>
@@ -22,16 +20,6 @@ struct PageChoice {
   bool fit_given = false;                // any of --fit, --margin, --no-rotate
   bool operator==(const PageChoice&) const = default;
 };
-
-// A length: a number and a unit (`default_unit` when none is written: "pt", "mm" or "in").
-// None for anything else.
-std::optional<pdf::MicroPoints> parse_length(std::string_view text,
-                                             std::string_view default_unit = "pt");
-
-// A page size: a4, a3, a5, letter, legal (in any case), or WIDTHxHEIGHT with a unit after
-// either or both (one after the height alone is both sides': 8.5x11in); each side from 3 to
-// 14400 points. None for anything else.
-std::optional<std::pair<pdf::MicroPoints, pdf::MicroPoints>> parse_page_size(std::string_view text);
 
 // The scan of one argument: not a page option; taken; or taken and refused, with why.
 struct PageOptionScan {

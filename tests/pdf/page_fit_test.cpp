@@ -1,5 +1,4 @@
-// Pages of a size given: the page options read (lengths, sizes, their refusals), and the
-// geometry of an image laid on the page by the command line's options: centred, shrunk,
+// Pages of a size given: the page options scanned (their refusals), and the geometry of an image laid on the page by the command line's options: centred, shrunk,
 // fitted, cut, turned, mirrored, within margins, exact to the millionth.
 
 #include <gtest/gtest.h>
@@ -22,67 +21,6 @@ namespace {
 
 using pdf::kPoint;
 using pdf::MicroPoints;
-
-TEST(PageOptions, Lengths) {
-  const struct {
-    const char* text;
-    std::optional<MicroPoints> want;
-  } cases[] = {
-      {"10", 10 * kPoint},
-      {"10pt", 10 * kPoint},
-      {"0.5in", 36 * kPoint},
-      {"10mm", 28'346'456},  // 28.34645669...: toward zero
-      {"25.4MM", 72 * kPoint},
-      {".5", kPoint / 2},
-      {"5.", 5 * kPoint},
-      {"0", 0},
-      {"1.123456", 1'123'456},
-      {"1.1234567", std::nullopt},  // a seventh decimal
-      {"", std::nullopt},
-      {"-5", std::nullopt},
-      {"+5", std::nullopt},
-      {"5cm", std::nullopt},
-      {"5 mm", std::nullopt},
-      {"1e3", std::nullopt},
-      {"1.2.3", std::nullopt},
-      {"mm", std::nullopt},
-      {"99999999999999", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_length(c.text), c.want) << c.text;
-}
-
-TEST(PageOptions, PageSizes) {
-  using Sides = std::pair<MicroPoints, MicroPoints>;
-  const struct {
-    const char* text;
-    std::optional<Sides> want;
-  } cases[] = {
-      {"a4", Sides{595'275'590, 841'889'763}},
-      {"A4", Sides{595'275'590, 841'889'763}},
-      {"210x297mm", Sides{595'275'590, 841'889'763}},
-      {"210mmx297mm", Sides{595'275'590, 841'889'763}},
-      {"a3", Sides{841'889'763, 1'190'551'181}},
-      {"a5", Sides{419'527'559, 595'275'590}},
-      {"letter", Sides{612 * kPoint, 792 * kPoint}},
-      {"8.5x11in", Sides{612 * kPoint, 792 * kPoint}},
-      {"legal", Sides{612 * kPoint, 1008 * kPoint}},
-      {"612x792", Sides{612 * kPoint, 792 * kPoint}},
-      {"612X792pt", Sides{612 * kPoint, 792 * kPoint}},
-      {"8.5inx279.4mm", Sides{612 * kPoint, 792 * kPoint}},
-      {"3x14400", Sides{3 * kPoint, 14400 * kPoint}},
-      {"2.999999x100", std::nullopt},  // below PDF's smallest page
-      {"14400.000001x100", std::nullopt},
-      {"200x0", std::nullopt},
-      {"a7", std::nullopt},
-      {"a4x", std::nullopt},
-      {"x5", std::nullopt},
-      {"5x", std::nullopt},
-      {"5x5x5", std::nullopt},
-      {"100x100cm", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_page_size(c.text), c.want) << c.text;
-}
 
 // The options of `args` (a file name added), scanned.
 struct Scanned {
