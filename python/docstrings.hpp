@@ -25,7 +25,8 @@ like a pipe: a DCX file's pages must then follow each other in the file).
 
 Failures raise monops.Error: monops.FileError (also an OSError) where a file
 could not be opened, read or written, monops.InputError (also a ValueError)
-where the source is no image monops converts. str(error) is the message the
+where the source is no image monops converts, monops.OptionError (also a
+ValueError) where a keyword's value is refused. str(error) is the message the
 program prints. Nothing is printed.
 
 The interpreter's lock is let go while a file is converted, so that threads
@@ -136,19 +137,23 @@ Options (keywords only):
   subject   author, subject and keywords; each a PDF text string
   keywords  (PDFDocEncoding where it can be, else UTF-16BE), left out when None
             or empty
-  page_size --page-size  (width, height) in points (1/72 inch; A4 is 595.28 x
-            841.89, Letter 612 x 792), each from 3 to 14400: every page of that
-            size, the image centred on it; None: each page the image's real size
+  page_size --page-size  the page's size as the program takes it: 'a4', 'a3',
+            'a5', 'letter', 'legal' or 'WIDTHxHEIGHT' with pt (the default), mm
+            or in ('210x297mm', '8.5x11in'), or (width, height) in points (1/72
+            inch); each side from 3 to 14400 points: every page of that size,
+            the image centred on it; None: each page the image's real size
   fit       --fit  'shrink' (an image larger than the room shrunk to fit it, a
             smaller one at real size), 'into' (scaled up or down to fit), or
             'none' (at real size, cut by the page)
-  margin    --margin  points of white kept on every side of a fitted image
+  margin    --margin  white kept on every side of a fitted image: a length as
+            the program takes it ('10mm', '0.5in', '36'), or a number of points
   rotate    not --no-rotate: the image turned a quarter where that shows it
-            larger; fit, margin and rotate need page_size
+            larger; fit, margin and rotate need page_size; a value the program
+            refuses raises monops.OptionError (a ValueError) with its message
   pdfa      --pdfa  a PDF/A-2b document (ISO 19005-2, level B), for archives:
             PDF 1.7, the metadata also in XMP, a gray output intent of the
             program's own ICC profile, a trailer /ID of the file's MD5; a text
-            longer than PDF/A allows (32767 bytes) is a ValueError
+            longer than PDF/A allows (32767 bytes) is an OptionError
   invert    -i  white as black and black as white
 
 A source refused before any of its rows is read (missing, not a monochrome PCX

@@ -12,6 +12,7 @@ namespace {
 PyObject* error_class = nullptr;
 PyObject* file_error_class = nullptr;
 PyObject* input_error_class = nullptr;
+PyObject* option_error_class = nullptr;
 
 // A short name for each way to fail, for callers that tell them apart.
 const char* code_name(io::StatusCode code) {
@@ -125,6 +126,11 @@ void add_errors(py::module_& module) {
       "The source is no image monops converts: not a PCX or DCX file, cut short, colour, or a\n"
       "DCX page table that does not hold (also a ValueError).",
       py::make_tuple(py::handle(error_class), py::handle(PyExc_ValueError)));
+  option_error_class = new_class(
+      module, "OptionError",
+      "A keyword's value is refused: a page size, margin or fit that the program would refuse,\n"
+      "with its message, or a number out of range (also a ValueError).",
+      py::make_tuple(py::handle(error_class), py::handle(PyExc_ValueError)));
 }
 
 void raise_status(const io::Status& status, const io::MessageNames& names, py::object document) {
@@ -141,6 +147,11 @@ void raise_file_error(const std::string& message, const std::string& code,
                       const std::string& source) {
   raise(file_error_class, message, code, source, py::none(), py::none(), py::none(), py::none(),
         py::none());
+}
+
+void raise_option_error(const std::string& message) {
+  raise(option_error_class, message, "bad_option", "", py::none(), py::none(), py::none(),
+        py::none(), py::none());
 }
 
 }  // namespace monops::python

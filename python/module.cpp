@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "io/files.hpp"
@@ -19,6 +20,7 @@
 #include "monops/io/text_writer.hpp"
 #include "monops/pdf/document.hpp"
 #include "monops/pdf/page_fit.hpp"
+#include "monops/pdf/page_text.hpp"
 #include "python/convert.hpp"
 #include "python/describe.hpp"
 #include "python/docstrings.hpp"
@@ -36,12 +38,12 @@ using namespace pybind11::literals;
 // with every message).
 constexpr std::string_view kPrologName = "monops.ps";
 
-// An option's value, 16-bit as the program's: out of range is a ValueError here, not a wrap.
+// An option's value, 16-bit as the program's: out of range is an OptionError here, not a wrap.
 std::int16_t option16(long long value, const char* name) {
   if (value < std::numeric_limits<std::int16_t>::min() ||
       value > std::numeric_limits<std::int16_t>::max()) {
-    throw py::value_error(std::string(name) + " must be from -32768 to 32767, not " +
-                          std::to_string(value));
+    raise_option_error(std::string(name) + " must be from -32768 to 32767, not " +
+                       std::to_string(value));
   }
   return static_cast<std::int16_t>(value);
 }
@@ -128,42 +130,67 @@ py::bytes postscript(const py::object& object, long long x, long long y, long lo
   return py::bytes(out.sink.text);
 }
 
-// --page-size, --fit, --margin and --no-rotate as pdf() takes them: the page's sides and the
-// margin in points, the fit by its name; refused as the program refuses them.
-std::optional<pdf::FitLayout> page_layout(const std::optional<std::pair<double, double>>& size,
-                                          const std::string& fit, double margin, bool rotate) {
-  pdf::FitLayout layout;
-  if (fit == "shrink") {
-    layout.fit = pdf::Fit::kShrink;
-  } else if (fit == "into") {
-    layout.fit = pdf::Fit::kInto;
-  } else if (fit == "none") {
-    layout.fit = pdf::Fit::kNone;
-  } else {
-    throw py::value_error("fit is 'shrink', 'into' or 'none', not '" + fit + "'");
+// A number of points (int or float) from `least` to 14400, the largest page's side: `what`
+// is refused otherwise.
+pdf::MicroPoints points_of(const py::handle& value, int least, const std::string& what) {
+  if (!py::isinstance<py::int_>(value) && !py::isinstance<py::float_>(value)) {
+    throw py::type_error(what + " is a number of points, not " +
+                         std::string(py::str(py::type::handle_of(value).attr("__name__"))));
   }
-  if (!size) {
-    if (fit != "shrink" || margin != 0 || !rotate) {
-      throw py::value_error("fit, margin and rotate need page_size.");
+  const double points = value.cast<double>();
+  if (!(points >= least && points <= 14400)) {
+    raise_option_error(what + " is from " + std::to_string(least) + " to 14400 points, not " +
+                       std::to_string(points));
+  }
+  return pdf::micro_points(points);
+}
+
+// --page-size, --fit, --margin and --no-rotate as pdf() takes them: the page's size in the
+// program's words ('a4', '210x297mm') or as (width, height) in points, the margin in words
+// ('10mm') or in points, the fit by its name; refused as the program refuses them.
+std::optional<pdf::FitLayout> page_layout(const py::object& size, const std::string& fit,
+                                          const py::object& margin, bool rotate) {
+  pdf::FitLayout layout;
+  if (const std::optional<pdf::Fit> named = pdf::parse_fit(fit)) {
+    layout.fit = *named;
+  } else {
+    raise_option_error(pdf::fit_refusal(fit));
+  }
+  pdf::MicroPoints room = 0;
+  if (py::isinstance<py::str>(margin)) {
+    const std::string text = margin.cast<std::string>();
+    const std::optional<pdf::MicroPoints> length = pdf::parse_margin(text);
+    if (!length) raise_option_error(pdf::margin_refusal(text));
+    room = *length;
+  } else if (py::isinstance<py::int_>(margin) || py::isinstance<py::float_>(margin)) {
+    room = points_of(margin, 0, "margin");
+  } else {
+    throw py::type_error("margin is a str ('10mm') or a number of points, not " +
+                         std::string(py::str(py::type::handle_of(margin).attr("__name__"))));
+  }
+  if (size.is_none()) {
+    if (fit != "shrink" || room != 0 || !rotate) {
+      raise_option_error("fit, margin and rotate need page_size.");
     }
     return std::nullopt;
   }
-  const auto side = [](double points) {
-    if (!(points >= 3 && points <= 14400)) {
-      throw py::value_error("a page's side is from 3 to 14400 points, not " +
-                            std::to_string(points));
+  if (py::isinstance<py::str>(size)) {
+    const std::string text = size.cast<std::string>();
+    const std::optional<pdf::PageSides> sides = pdf::parse_page_size(text);
+    if (!sides) raise_option_error(pdf::page_size_refusal(text));
+    std::tie(layout.page_width, layout.page_height) = *sides;
+  } else {
+    if (!py::isinstance<py::sequence>(size) || py::len(size) != 2) {
+      throw py::type_error("page_size is a str ('a4', '210x297mm') or (width, height) in points");
     }
-    return pdf::micro_points(points);
-  };
-  layout.page_width = side(size->first);
-  layout.page_height = side(size->second);
-  if (!(margin >= 0 && margin <= 14400)) {
-    throw py::value_error("margin is from 0 to 14400 points, not " + std::to_string(margin));
+    const py::sequence sides = py::reinterpret_borrow<py::sequence>(size);
+    layout.page_width = points_of(sides[0], 3, "a page's side");
+    layout.page_height = points_of(sides[1], 3, "a page's side");
   }
-  layout.margin = pdf::micro_points(margin);
-  if (2 * layout.margin >= layout.page_width || 2 * layout.margin >= layout.page_height) {
-    throw py::value_error("The margin leaves no room on the page.");
+  if (!pdf::margin_leaves_room(room, {layout.page_width, layout.page_height})) {
+    raise_option_error(std::string(pdf::kNoRoomRefusal));
   }
+  layout.margin = room;
   layout.rotate = rotate;
   return layout;
 }
@@ -187,15 +214,15 @@ std::vector<std::unique_ptr<Source>> sources_of(py::handle object) {
 py::object pdf(const py::object& sources_object, const py::object& output,
                std::optional<std::string> title, std::optional<std::string> author,
                std::optional<std::string> subject, std::optional<std::string> keywords,
-               std::optional<std::pair<double, double>> page_size, const std::string& fit,
-               double margin, bool rotate, bool pdfa, bool invert) {
+               const py::object& page_size, const std::string& fit, const py::object& margin,
+               bool rotate, bool pdfa, bool invert) {
   // Text arrives as UTF-8 (a str's); PDF/A bounds its strings, as the program's options.
   const std::pair<const char*, const std::optional<std::string>&> texts[] = {
       {"title", title}, {"author", author}, {"subject", subject}, {"keywords", keywords}};
   for (const auto& [name, text] : texts) {
     if (pdfa && text && pdf::pdfa_text_bytes(*text) > pdf::kPdfaStringBytes) {
-      throw py::value_error(std::string("The text of ") + name + " is longer than PDF/A allows (" +
-                            std::to_string(pdf::kPdfaStringBytes) + " bytes)");
+      raise_option_error(std::string("The text of ") + name + " is longer than PDF/A allows (" +
+                         std::to_string(pdf::kPdfaStringBytes) + " bytes)");
     }
   }
   std::vector<std::unique_ptr<Source>> sources = sources_of(sources_object);

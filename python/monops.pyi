@@ -18,6 +18,7 @@ class Error(Exception):
 
 class FileError(Error, OSError): ...
 class InputError(Error, ValueError): ...
+class OptionError(Error, ValueError): ...
 
 def describe(source: Source) -> dict: ...
 def postscript(
@@ -41,9 +42,9 @@ def pdf(
     author: Optional[str] = None,
     subject: Optional[str] = None,
     keywords: Optional[str] = None,
-    page_size: Optional[Tuple[float, float]] = None,
+    page_size: Union[None, str, Tuple[float, float]] = None,
     fit: str = "shrink",
-    margin: float = 0.0,
+    margin: Union[str, float] = 0.0,
     rotate: bool = True,
     pdfa: bool = False,
     invert: bool = False,

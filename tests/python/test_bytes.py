@@ -77,7 +77,8 @@ def test_pdf_metadata_and_pdfa_are_the_programs(keywords, args, fax, monkeypatch
         assert monops.pdf(path, **keywords) == program(path, "--pdf", *args, env=env), path
 
 
-# The page options as keywords (points) and as the program's options.
+# The page options as keywords (in points, or in the program's words) and as the program's
+# options.
 PAGES = [
     ({"page_size": (612, 792)}, ["--page-size=612x792pt"]),
     ({"page_size": (612, 792), "fit": "into", "margin": 36}, ["--page-size=letter", "--fit=into",
@@ -86,6 +87,16 @@ PAGES = [
     ({"page_size": (300, 200), "fit": "into", "rotate": False},
      ["--page-size=300x200pt", "--fit=into", "--no-rotate"]),
     ({"page_size": (300, 200), "fit": "into"}, ["--page-size=300x200pt", "--fit=into"]),
+    # Sizes and lengths in words: millionths of a point that no float of points gives (A4 is
+    # 595.275590... x 841.889763... points, 10 mm 28.346456...).
+    ({"page_size": "a4"}, ["--page-size=a4"]),
+    ({"page_size": "A5", "fit": "into", "margin": "10mm"},
+     ["--page-size=a5", "--fit=into", "--margin=10mm"]),
+    ({"page_size": "210x297mm", "margin": "0.5in"}, ["--page-size=a4", "--margin=36"]),
+    ({"page_size": "8.5x11in", "fit": "into", "margin": "12.7mm", "rotate": False},
+     ["--page-size=letter", "--fit=into", "--margin=0.5in", "--no-rotate"]),
+    ({"page_size": "a3", "fit": "none", "margin": 10}, ["--page-size=a3", "--fit=none",
+                                                        "--margin=10"]),
 ]
 
 
@@ -95,12 +106,46 @@ def test_pdf_page_sizes_are_the_programs(keywords, args, fax):
         assert monops.pdf(path, **keywords) == program(path, "--pdf", *args), path
 
 
-def test_page_options_refused_as_the_program_refuses_them():
+def test_a4_in_words_is_not_a4_in_rounded_points():
+    # Points rounded to a hundredth give another page: the words are what match the program.
+    assert monops.pdf(SAMPLE, page_size="a4") != monops.pdf(SAMPLE, page_size=(595.28, 841.89))
+
+
+# Values the program refuses, as keywords and as its options: the same message.
+REFUSED = [
+    ({"page_size": "a7"}, ["--page-size=a7"]),
+    ({"page_size": "2x100"}, ["--page-size=2x100"]),
+    ({"page_size": ""}, ["--page-size="]),
+    ({"page_size": "a4", "margin": "1cm"}, ["--page-size=a4", "--margin=1cm"]),
+    ({"page_size": "a4", "margin": "-1"}, ["--page-size=a4", "--margin=-1"]),
+    ({"page_size": "a4", "fit": "inside"}, ["--page-size=a4", "--fit=inside"]),
+    ({"page_size": "100x100", "margin": "50"}, ["--page-size=100x100", "--margin=50"]),
+    ({"page_size": "a4", "margin": "297.637795"}, ["--page-size=a4", "--margin=297.637795"]),
+]
+
+
+@pytest.mark.parametrize("keywords, args", REFUSED, ids=lambda v: str(v))
+def test_page_options_refused_with_the_programs_message(keywords, args):
+    out, err, status = run_program("--pdf", *args, str(SAMPLE))
+    assert (out, status) == (b"", 1)
+    with pytest.raises(monops.OptionError) as caught:
+        monops.pdf(SAMPLE, **keywords)
+    assert isinstance(caught.value, ValueError) and isinstance(caught.value, monops.Error)
+    assert str(caught.value) + "\n" == err
+    assert caught.value.code == "bad_option"
+
+
+def test_page_options_in_points_refused_in_the_modules_words():
     for keywords, words in [({"fit": "into"}, "need page_size"),
+                            ({"margin": "5mm"}, "need page_size"),
                             ({"page_size": (100, 100), "margin": 50}, "leaves no room"),
                             ({"page_size": (2, 100)}, "from 3 to 14400 points"),
-                            ({"page_size": (100, 100), "fit": "stretch"}, "'shrink', 'into'")]:
-        with pytest.raises(ValueError, match=words):
+                            ({"page_size": "a4", "margin": 14401}, "from 0 to 14400 points")]:
+        with pytest.raises(monops.OptionError, match=words):
+            monops.pdf(SAMPLE, **keywords)
+    for keywords in ({"page_size": 595}, {"page_size": (1, 2, 3)}, {"page_size": (100, "a4")},
+                     {"page_size": "a4", "margin": None}):
+        with pytest.raises(TypeError):
             monops.pdf(SAMPLE, **keywords)
 
 

@@ -67,6 +67,7 @@ def test_the_stubs_give_each_functions_parameters_as_the_module_takes_them():
 def test_the_errors_are_what_the_stubs_say():
     assert issubclass(monops.FileError, monops.Error) and issubclass(monops.FileError, OSError)
     assert issubclass(monops.InputError, monops.Error) and issubclass(monops.InputError, ValueError)
+    assert issubclass(monops.OptionError, monops.Error) and issubclass(monops.OptionError, ValueError)
     assert monops.Error.__module__ == "monops"
 
 
