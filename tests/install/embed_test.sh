@@ -5,7 +5,9 @@
 # stage (CMAKE_PREFIX_PATH) with the project's warnings as errors, builds, and its job, its
 # messages and its exit status are those of `monops -- FILE` run in a folder that holds the
 # shipped prolog, for the sample, the sample cut short and every corpus file (some of which
-# monops refuses).
+# monops refuses); and its PDF documents with the page and metadata options, of one file or
+# several, are those of `monops --pdf` with the same options, its refusals of their values the
+# same words.
 # Usage: embed_test.sh BUILD_DIR MONOPS_BINARY SOURCE_DIR [CXX_COMPILER [CXX_FLAGS [LINK_FLAGS
 #                      [BUILD_TYPE]]]]
 set -euo pipefail
@@ -104,5 +106,43 @@ for file in "$sample" "$dcx"; do
   [[ $m == 0 && $e == 0 ]] || fail "$file: monops --pdfa exited with $m, embed --pdfa with $e"
   cmp "$scratch/monops.pdf" "$scratch/embed.pdf" || fail "$file: embed's PDF/A document differs from monops'"
   head -c 8 "$scratch/embed.pdf" | grep -q '^%PDF-1.7$' || fail "$file: embed --pdfa wrote no PDF 1.7"
+done
+# The page and metadata options, one file or several into one document: each line the options,
+# then the files (monops takes them after "--").
+odd=$source/tests/data/corpus/odd_13x5.gm.pcx
+cases=(
+  "--pdf --page-size=a4|$sample"
+  "--pdf --page-size=210x297mm --fit=into --margin=10mm --title=Faxes --author=Ängström & Søn --subject=Invoice (paid) --keywords=fax, ☎|$sample $dcx $odd"
+  "--pdf --page-size=8.5x11in --fit=into --no-rotate|$dcx $sample"
+  "--pdfa --page-size=letter --fit=none --margin=0.5in --title=Brief|$dcx"
+  "--pdf --page-size=A5 --fit=into --author=Ada|$sample $scratch/cut.pcx $odd"
+  "--pdf --title=|$odd $sample"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r words names <<<"$case"
+  # Options split at " --", so that a value may hold spaces; files at spaces.
+  IFS=$'\x1f' read -r -a options <<<"${words// --/$'\x1f'--}"
+  read -r -a files <<<"$names"
+  m=$(run_in "$run" "$scratch/monops.pdf" "$monops" "${options[@]}" -- "${files[@]}")
+  e=$(run_in "$run" "$scratch/embed.pdf" "$embed" "${options[@]}" "${files[@]}")
+  [[ $m == "$e" ]] || fail "$case: monops exited with $m, embed with $e"
+  [[ -s $scratch/embed.pdf ]] || fail "$case: embed wrote no document"
+  cmp "$scratch/monops.pdf" "$scratch/embed.pdf" || fail "$case: embed's document differs from monops'"
+  documents=$((documents + 1))
+done
+# The options were taken, not passed over: the pages are A4, the metadata there.
+run_in "$run" "$scratch/embed.pdf" "$embed" --pdf --page-size=a4 --author=Ada "$sample" >/dev/null
+grep -aqF '/MediaBox [0 0 595.27559 841.889763]' "$scratch/embed.pdf" || fail "embed's page is not A4"
+grep -aqF '/Author (Ada)' "$scratch/embed.pdf" || fail "embed's document has no /Author"
+# Values refused as monops refuses them: its message, its status, no document.
+for words in "--page-size=a7" "--page-size=2x100" "--page-size=a4 --margin=1cm" \
+             "--page-size=a4 --fit=inside" "--page-size=100x100 --margin=50" "--fit=into"; do
+  read -r -a options <<<"$words"
+  m=$(run_in "$run" "$scratch/monops.pdf" "$monops" --pdf "${options[@]}" -- "$sample")
+  e=$(run_in "$run" "$scratch/embed.pdf" "$embed" --pdf "${options[@]}" "$sample")
+  [[ $m == 1 && $e == 1 ]] || fail "$words: monops exited with $m, embed with $e"
+  [[ ! -s $scratch/embed.pdf ]] || fail "$words: embed wrote a document"
+  cmp "$scratch/monops.pdf.err" "$scratch/embed.pdf.err" ||
+    fail "$words: embed's message differs: '$(cat "$scratch/embed.pdf.err")', not '$(cat "$scratch/monops.pdf.err")'"
 done
 echo "embed matches monops on $jobs jobs and $refused refusals, and on $documents documents"
