@@ -20,6 +20,7 @@
 #include "io/files.hpp"
 #include "io/output_file.hpp"
 #include "monops/driver/message.hpp"
+#include "monops/driver/source_date.hpp"
 #include "monops/postscript/prolog.hpp"
 
 namespace monops::cli {
@@ -41,18 +42,6 @@ bool output_is_an_input(const std::string& output, const std::string& input, boo
          (prolog.path && io::same_file(output, *prolog.path));
 }
 
-// SOURCE_DATE_EPOCH, when it is a count of seconds (decimal digits only): the document's date.
-std::optional<std::int64_t> source_date_epoch() {
-  const char* value = std::getenv("SOURCE_DATE_EPOCH");
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  std::int64_t seconds = 0;
-  for (const char* c = value; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || seconds > (INT64_MAX - 9) / 10) return std::nullopt;
-    seconds = seconds * 10 + (*c - '0');
-  }
-  return seconds;
-}
-
 // What the document says of itself: its title the input's file name unless --title says
 // another (or none, when empty), the metadata the options give.
 pdf::DocumentInfo document_info(const std::string& input_name, const ScanResult& scan) {
@@ -68,7 +57,7 @@ pdf::DocumentInfo document_info(const std::string& input_name, const ScanResult&
   info.subject = scan.subject.value_or("");
   info.keywords = scan.keywords.value_or("");
   info.producer = "monops " MONOPS_VERSION;
-  info.creation_time = source_date_epoch();
+  info.creation_time = driver::source_date_epoch();
   info.pdfa = scan.pdfa;
   return info;
 }

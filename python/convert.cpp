@@ -7,6 +7,7 @@
 #include "monops/driver/driver.hpp"
 #include "monops/driver/pdf_document.hpp"
 #include "monops/driver/postscript_job.hpp"
+#include "monops/driver/source_date.hpp"
 #include "monops/pcx/image.hpp"
 #include "monops/pcx/resolution.hpp"
 #include "monops/postscript/job.hpp"
@@ -49,18 +50,6 @@ postscript::Placement placement_of(const pcx::Image& image, const JobOptions& op
 // DCX page's is the fax dpi, driver::kFaxDpi).
 constexpr std::int32_t kUnstatedDpi = 300;
 
-// SOURCE_DATE_EPOCH, when it is a count of seconds (decimal digits only): the document's date.
-std::optional<std::int64_t> source_date_epoch() {
-  const char* value = std::getenv("SOURCE_DATE_EPOCH");
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  std::int64_t seconds = 0;
-  for (const char* c = value; *c != '\0'; ++c) {
-    if (*c < '0' || *c > '9' || seconds > (INT64_MAX - 9) / 10) return std::nullopt;
-    seconds = seconds * 10 + (*c - '0');
-  }
-  return seconds;
-}
-
 }  // namespace
 
 io::Status write_job(const Input& input, const JobOptions& options, io::TextWriter& out) {
@@ -88,7 +77,7 @@ DocumentResult write_document(std::span<const Input> inputs, const DocumentOptio
   info.subject = options.subject;
   info.keywords = options.keywords;
   info.producer = "monops " MONOPS_VERSION;
-  info.creation_time = source_date_epoch();
+  info.creation_time = driver::source_date_epoch();
   info.pdfa = options.pdfa;
   driver::PlacePage place = driver::default_page;
   if (options.page) {
