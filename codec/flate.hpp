@@ -1,6 +1,13 @@
 #pragma once
 
 // zlib data (RFC 1950) as PDF's FlateDecode filter reads it, from the system's zlib.
+//
+// The input is coded in pieces of kPiece bytes, each a deflate stream of its own whose window
+// starts with the kWindow bytes before it (as though they had just been coded), ended on a byte
+// boundary (a sync flush) but the last, so that the pieces joined, behind one zlib header and
+// in front of one Adler-32 of the whole, are one zlib stream. The pieces can then be coded on
+// threads side by side; the bytes are the same however many threads code them, or none. Input
+// of one piece or less is zlib's own stream of the same settings, byte for byte.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,15 +18,28 @@
 
 namespace monops::codec {
 
-// Takes bytes as a Sink and writes their compressed form to `out`. Holds zlib's state (some
-// 256 KiB) and an output block, whatever the input's size.
+// Takes bytes as a Sink and writes their compressed form to `out`. Holds, whatever the input's
+// size, zlib's state (some 96 KiB), a piece of input and its output for each thread.
 class FlateEncoder final : public io::Sink {
  public:
   // zlib's level 1: on pages of text and halftone its data are a few hundredths larger than
   // the default level's (6), and made more than twice as fast.
   static constexpr int kLevel = 1;
+  // An 8 KiB window: a bilevel image repeats itself mostly one row back (1,275 bytes at
+  // 1200 dpi across a Letter page), which it holds several times over; with its smaller hash
+  // (memory level 7) the data are no larger than with zlib's default 32 KiB and level 8 on
+  // pages of text and halftone, in 96 KiB of state rather than 256.
+  static constexpr int kWindowBits = 13;
+  static constexpr int kMemLevel = 7;
+  static constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
+  static constexpr std::size_t kPiece = 64 * 1024;
+  // Threads that code pieces side by side, the caller's thread handing them out in turn: three
+  // keep zlib's thread from being the page's slowest on pages of text, in some 0.5 MiB.
+  static constexpr std::size_t kThreads = 3;
 
-  explicit FlateEncoder(io::Sink& out, int level = kLevel);
+  // `threads`: whether pieces may be coded on threads of their own (where none can be had,
+  // they are coded on the caller's).
+  explicit FlateEncoder(io::Sink& out, bool threads = true);
   ~FlateEncoder() override;
   FlateEncoder(const FlateEncoder&) = delete;
   FlateEncoder& operator=(const FlateEncoder&) = delete;
@@ -30,11 +50,25 @@ class FlateEncoder final : public io::Sink {
   [[nodiscard]] bool finish();
 
  private:
-  struct State;
-  bool run(std::span<const char> bytes, bool end);
+  struct Coder;
+  struct Workers;
+
+  // Hands the piece being filled on to be coded (`last`: the stream's end) and makes the next
+  // one ready, its window the end of this one.
+  bool hand_on(bool last);
+  // Writes the oldest piece handed on once it is coded.
+  bool take(Coder& coder);
+  Coder& current();
 
   io::Sink& out_;
-  std::unique_ptr<State> state_;
+  bool threads_;
+  std::unique_ptr<Coder[]> coders_;  // one a thread, or one in all
+  std::size_t coder_count_ = 1;
+  std::unique_ptr<Workers> workers_;
+  std::uint64_t pieces_ = 0;        // pieces handed on
+  std::uint64_t taken_ = 0;         // pieces written
+  std::uint32_t adler_ = 1;         // of the pieces written
+  bool header_written_ = false;
   bool failed_ = false;
 };
 

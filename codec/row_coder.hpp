@@ -47,8 +47,10 @@ class ByteCountingSink final : public io::Sink {
 };
 
 // Rows `width` pixels wide coded by `coding` into `out`; its size() is the bytes handed to
-// `out`.
-std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width);
+// `out`. `threads`: whether the coder may use threads of its own (zlib's does, on large
+// images); the bytes are the same either way.
+std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width,
+                                         bool threads = true);
 
 // The most bytes a run-length coder (made here) can still hand on, those it holds included,
 // when `bytes` bytes of rows are still to come.

@@ -59,8 +59,8 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
       };
     }
     candidates->add(
-        [coding = form.coding, width](io::Sink& sink) {
-          return codec::make_row_coder(coding, sink, width);
+        [coding = form.coding, width, threads = threads_](io::Sink& sink) {
+          return codec::make_row_coder(coding, sink, width, threads);
         },
         ~std::uint64_t{0}, std::move(most), least);
   }

@@ -158,12 +158,24 @@ std::uint64_t run_length_size(const Picture& p) {
   EXPECT_TRUE(encoder.finish());
   return sink.text.size();
 }
+// zlib's own stream of the settings the page data are coded with (the pictures here are one
+// piece each).
 std::uint64_t flate_size(const Picture& p) {
-  std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(p.rows.size())));
-  uLongf size = static_cast<uLongf>(out.size());
-  EXPECT_EQ(compress2(out.data(), &size, p.rows.data(), static_cast<uLong>(p.rows.size()),
-                      codec::FlateEncoder::kLevel),
+  using codec::FlateEncoder;
+  EXPECT_LE(p.rows.size(), FlateEncoder::kPiece);
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWindowBits,
+                         FlateEncoder::kMemLevel, Z_DEFAULT_STRATEGY),
             Z_OK);
+  std::vector<std::uint8_t> in = p.rows;
+  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
+  z.next_in = in.data();
+  z.avail_in = static_cast<uInt>(in.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  const std::uint64_t size = z.total_out;
+  deflateEnd(&z);
   return size;
 }
 
