@@ -32,9 +32,12 @@ class FlateEncoder final : public io::Sink {
   static constexpr int kWindowBits = 13;
   static constexpr int kMemLevel = 7;
   static constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
-  static constexpr std::size_t kPiece = 64 * 1024;
-  // Threads that code pieces side by side, the caller's thread handing them out in turn: three
-  // keep zlib's thread from being the page's slowest on pages of text, in some 0.5 MiB.
+  // Pieces small enough that those in flight (one a thread) take little memory, large enough
+  // that the window coded in front of each costs a quarter more hashing at most.
+  static constexpr std::size_t kPiece = 32 * 1024;
+  // Threads that code pieces side by side, the caller's thread handing them out in turn; each
+  // holds a piece and zlib's state (some 140 KiB in all), so that three keep a page's coding
+  // within its memory.
   static constexpr std::size_t kThreads = 3;
 
   // `threads`: whether pieces may be coded on threads of their own (where none can be had,

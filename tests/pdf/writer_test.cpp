@@ -158,25 +158,37 @@ std::uint64_t run_length_size(const Picture& p) {
   EXPECT_TRUE(encoder.finish());
   return sink.text.size();
 }
-// zlib's own stream of the settings the page data are coded with (the pictures here are one
-// piece each).
+// The zlib data of the rows, as the page data code them: read back by zlib whole, and for a
+// picture of one piece, zlib's own stream of those settings.
 std::uint64_t flate_size(const Picture& p) {
   using codec::FlateEncoder;
-  EXPECT_LE(p.rows.size(), FlateEncoder::kPiece);
-  z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWindowBits,
-                         FlateEncoder::kMemLevel, Z_DEFAULT_STRATEGY),
+  io::StringSink sink;
+  FlateEncoder encoder(sink, false);
+  EXPECT_TRUE(encoder.write({reinterpret_cast<const char*>(p.rows.data()), p.rows.size()}));
+  EXPECT_TRUE(encoder.finish());
+  std::vector<std::uint8_t> back(p.rows.size() + 1);
+  uLongf back_size = static_cast<uLongf>(back.size());
+  EXPECT_EQ(uncompress(back.data(), &back_size, reinterpret_cast<const Bytef*>(sink.text.data()),
+                       static_cast<uLong>(sink.text.size())),
             Z_OK);
-  std::vector<std::uint8_t> in = p.rows;
-  std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
-  z.next_in = in.data();
-  z.avail_in = static_cast<uInt>(in.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-  const std::uint64_t size = z.total_out;
-  deflateEnd(&z);
-  return size;
+  back.resize(back_size);
+  EXPECT_TRUE(back == p.rows) << p.name;
+  if (p.rows.size() <= FlateEncoder::kPiece) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWindowBits,
+                           FlateEncoder::kMemLevel, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    std::vector<std::uint8_t> in = p.rows;
+    std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(z.total_out, sink.text.size()) << p.name;
+    deflateEnd(&z);
+  }
+  return sink.text.size();
 }
 
 struct ChoiceCase {
