@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -108,8 +109,58 @@ struct FlateEncoder::Workers {
   }
 };
 
-FlateEncoder::FlateEncoder(io::Sink& out, bool threads)
-    : out_(out), threads_(threads), coders_(new Coder[threads ? kThreads : 1]) {}
+// zlib's own stream of the whole input.
+struct FlateEncoder::Whole {
+  z_stream stream{};
+  unsigned char block[16384];
+  bool open = false;
+
+  Whole() {
+    open = deflateInit2(&stream, kLevel, Z_DEFLATED, kWindowBits, kMemLevel,
+                        Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  Whole(const Whole&) = delete;
+  Whole& operator=(const Whole&) = delete;
+  ~Whole() {
+    if (open) deflateEnd(&stream);
+  }
+};
+
+FlateEncoder::FlateEncoder(io::Sink& out, FlateSplit split)
+    : out_(out), threads_(split == FlateSplit::kPiecesOnThreads) {
+  if (split == FlateSplit::kWhole) {
+    whole_ = std::make_unique<Whole>();
+    failed_ = !whole_->open;
+  } else {
+    coders_.reset(new Coder[threads_ ? kThreads : 1]);
+  }
+}
+
+bool FlateEncoder::write_whole(std::span<const char> bytes, bool end) {
+  z_stream& z = whole_->stream;
+  // zlib counts in uInt: hand the bytes on in pieces it can count.
+  constexpr std::size_t kMaxPiece = std::numeric_limits<uInt>::max();
+  do {
+    const std::size_t piece = std::min(bytes.size(), kMaxPiece);
+    // zlib never writes through next_in; its interface predates const.
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(piece);
+    bytes = bytes.subspan(piece);
+    const int flush = end && bytes.empty() ? Z_FINISH : Z_NO_FLUSH;
+    int result = Z_OK;
+    do {
+      z.next_out = whole_->block;
+      z.avail_out = sizeof whole_->block;
+      result = deflate(&z, flush);
+      if (result == Z_STREAM_ERROR) return false;
+      const std::size_t made = sizeof whole_->block - z.avail_out;
+      if (made != 0 && !out_.write({reinterpret_cast<const char*>(whole_->block), made})) {
+        return false;
+      }
+    } while (z.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+  } while (!bytes.empty());
+  return true;
+}
 
 FlateEncoder::~FlateEncoder() { workers_.reset(); }
 
@@ -183,6 +234,10 @@ bool FlateEncoder::take(Coder& coder) {
 }
 
 bool FlateEncoder::write(std::span<const char> bytes) {
+  if (whole_) {
+    if (!failed_ && !bytes.empty() && !write_whole(bytes, false)) failed_ = true;
+    return !failed_;
+  }
   while (!failed_ && !bytes.empty()) {
     Coder& coder = current();
     coder.ready();
@@ -200,6 +255,10 @@ bool FlateEncoder::write(std::span<const char> bytes) {
 
 bool FlateEncoder::finish() {
   if (failed_) return false;
+  if (whole_) {
+    if (!write_whole({}, true)) failed_ = true;
+    return !failed_;
+  }
   current().ready();
   if (!hand_on(true)) failed_ = true;
   while (!failed_ && taken_ < pieces_) {

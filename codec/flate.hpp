@@ -7,7 +7,9 @@
 // boundary (a sync flush) but the last, so that the pieces joined, behind one zlib header and
 // in front of one Adler-32 of the whole, are one zlib stream. The pieces can then be coded on
 // threads side by side; the bytes are the same however many threads code them, or none. Input
-// of one piece or less is zlib's own stream of the same settings, byte for byte.
+// of one piece or less is zlib's own stream of the same settings, byte for byte, and so is the
+// input of a small image, coded whole (pieces cost a little more work, worth it only where
+// threads can share it).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,10 @@
 #include "monops/io/text_writer.hpp"
 
 namespace monops::codec {
+
+// How the input is coded: as one stream, or in pieces (on threads of their own where they can
+// be had); pieces make other bytes than one stream, the same whatever the threads.
+enum class FlateSplit : std::uint8_t { kWhole, kPieces, kPiecesOnThreads };
 
 // Takes bytes as a Sink and writes their compressed form to `out`. Holds, whatever the input's
 // size, zlib's state (some 96 KiB), a piece of input and its output for each thread.
@@ -40,9 +46,16 @@ class FlateEncoder final : public io::Sink {
   // within its memory.
   static constexpr std::size_t kThreads = 3;
 
-  // `threads`: whether pieces may be coded on threads of their own (where none can be had,
-  // they are coded on the caller's).
-  explicit FlateEncoder(io::Sink& out, bool threads = true);
+  // Images of this many bytes or more are coded in pieces: on smaller ones threads gain little.
+  static constexpr std::uint64_t kPiecesFrom = 2 * 1024 * 1024;
+  // The split for `bytes` bytes of input: pieces from kPiecesFrom, on threads if `threads`.
+  static FlateSplit split_for(std::uint64_t bytes, bool threads) {
+    if (bytes < kPiecesFrom) return FlateSplit::kWhole;
+    return threads ? FlateSplit::kPiecesOnThreads : FlateSplit::kPieces;
+  }
+
+  // With kPiecesOnThreads, where no threads can be had, the pieces are coded on the caller's.
+  explicit FlateEncoder(io::Sink& out, FlateSplit split = FlateSplit::kPiecesOnThreads);
   ~FlateEncoder() override;
   FlateEncoder(const FlateEncoder&) = delete;
   FlateEncoder& operator=(const FlateEncoder&) = delete;
@@ -55,6 +68,7 @@ class FlateEncoder final : public io::Sink {
  private:
   struct Coder;
   struct Workers;
+  struct Whole;
 
   // Hands the piece being filled on to be coded (`last`: the stream's end) and makes the next
   // one ready, its window the end of this one.
@@ -63,8 +77,11 @@ class FlateEncoder final : public io::Sink {
   bool take(Coder& coder);
   Coder& current();
 
+  bool write_whole(std::span<const char> bytes, bool end);
+
   io::Sink& out_;
   bool threads_;
+  std::unique_ptr<Whole> whole_;    // the input coded as one stream
   std::unique_ptr<Coder[]> coders_;  // one a thread, or one in all
   std::size_t coder_count_ = 1;
   std::unique_ptr<Workers> workers_;

@@ -65,14 +65,14 @@ class RawCoder final : public RowCoder {
 }  // namespace
 
 std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width,
-                                         bool threads) {
+                                         FlateSplit flate) {
   switch (coding) {
     case Coding::kGroup4:
       return std::make_unique<Group4Coder>(out, width);
     case Coding::kRunLength:
       return std::make_unique<ByteCoder<RunLengthEncoder>>(out);
     case Coding::kFlate:
-      return std::make_unique<ByteCoder<FlateEncoder>>(out, threads);
+      return std::make_unique<ByteCoder<FlateEncoder>>(out, flate);
     case Coding::kRaw:
       return std::make_unique<RawCoder>(out);
   }

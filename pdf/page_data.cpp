@@ -47,6 +47,7 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
       image.row_bytes, image.height, codec::Candidates::Settings{memory_, {}, threads_});
   const std::uint64_t row_bytes = image.row_bytes;
   const std::uint16_t width = image.width;
+  const codec::FlateSplit flate = codec::FlateEncoder::split_for(raw, threads_);
   for (const Form& form : kForms) {
     codec::Candidates::MostToCome most;
     std::uint64_t least = 0;
@@ -59,8 +60,8 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
       };
     }
     candidates->add(
-        [coding = form.coding, width, threads = threads_](io::Sink& sink) {
-          return codec::make_row_coder(coding, sink, width, threads);
+        [coding = form.coding, width, flate](io::Sink& sink) {
+          return codec::make_row_coder(coding, sink, width, flate);
         },
         ~std::uint64_t{0}, std::move(most), least);
   }

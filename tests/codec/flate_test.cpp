@@ -1,4 +1,4 @@
-// The zlib encoder, coded in pieces side by side: zlib's inflate reads its data back whole
+// The zlib encoder, coded whole or in pieces side by side: zlib's inflate reads its data back whole
 // (the Adler-32 of the pieces put together checked), the same bytes whatever the threads and
 // however the input comes, and each piece's window the bytes before it.
 
@@ -18,10 +18,13 @@ namespace monops::filters_test {
 namespace {
 
 using codec::FlateEncoder;
+using codec::FlateSplit;
 
-std::string encode(const std::string& bytes, bool threads, std::size_t pieces_of) {
+std::string encode(const std::string& bytes, bool threads, std::size_t pieces_of,
+                   FlateSplit split = FlateSplit::kPieces) {
+  if (threads) split = FlateSplit::kPiecesOnThreads;
   io::StringSink sink;
-  FlateEncoder encoder(sink, threads);
+  FlateEncoder encoder(sink, split);
   for (std::size_t at = 0; at < bytes.size(); at += pieces_of) {
     EXPECT_TRUE(encoder.write({bytes.data() + at, std::min(pieces_of, bytes.size() - at)}));
   }
@@ -88,10 +91,12 @@ TEST(Flate, ReadsBackWholeTheSameBytesWithThreadsOrNot) {
     const std::string bytes = page_bytes(size, static_cast<unsigned>(size));
     const std::string want = encode(bytes, false, bytes.size() + 1);
     EXPECT_EQ(inflated(want), std::optional(bytes));
-    // One piece: zlib's stream, byte for byte.
+    // One piece: zlib's stream, byte for byte; so is the input coded whole, however it comes.
+    const std::string whole = zlib_stream(bytes);
     if (size <= kPiece) {
-      EXPECT_TRUE(want == zlib_stream(bytes));
+      EXPECT_TRUE(want == whole);
     }
+    EXPECT_TRUE(encode(bytes, false, 1275, FlateSplit::kWhole) == whole);
     for (const bool threads : {false, true}) {
       for (const std::size_t pieces_of : {std::size_t{1275}, std::size_t{kPiece + 3}}) {
         SCOPED_TRACE((threads ? "threads, " : "one thread, ") + std::to_string(pieces_of));
@@ -117,12 +122,15 @@ TEST(Flate, EachPieceStartsWithTheBytesBeforeItInItsWindow) {
 }
 
 TEST(Flate, ReportsAFailedWrite) {
-  for (const std::size_t accepted : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
-    test::FailingSink sink(accepted);
-    FlateEncoder encoder(sink);
-    const std::string bytes = page_bytes(5 * FlateEncoder::kPiece, 9);
-    static_cast<void>(encoder.write(bytes));
-    EXPECT_FALSE(encoder.finish()) << accepted;
+  const std::string bytes = page_bytes(5 * FlateEncoder::kPiece, 9);
+  for (const FlateSplit split :
+       {FlateSplit::kWhole, FlateSplit::kPieces, FlateSplit::kPiecesOnThreads}) {
+    for (const std::size_t accepted : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+      test::FailingSink sink(accepted);
+      FlateEncoder encoder(sink, split);
+      static_cast<void>(encoder.write(bytes));
+      EXPECT_FALSE(encoder.finish()) << accepted;
+    }
   }
 }
 

@@ -159,11 +159,11 @@ std::uint64_t run_length_size(const Picture& p) {
   return sink.text.size();
 }
 // The zlib data of the rows, as the page data code them: read back by zlib whole, and for a
-// picture of one piece, zlib's own stream of those settings.
+// picture of one piece (or too small for pieces), zlib's own stream of those settings.
 std::uint64_t flate_size(const Picture& p) {
   using codec::FlateEncoder;
   io::StringSink sink;
-  FlateEncoder encoder(sink, false);
+  FlateEncoder encoder(sink, FlateEncoder::split_for(p.rows.size(), false));
   EXPECT_TRUE(encoder.write({reinterpret_cast<const char*>(p.rows.data()), p.rows.size()}));
   EXPECT_TRUE(encoder.finish());
   std::vector<std::uint8_t> back(p.rows.size() + 1);
@@ -173,7 +173,7 @@ std::uint64_t flate_size(const Picture& p) {
             Z_OK);
   back.resize(back_size);
   EXPECT_TRUE(back == p.rows) << p.name;
-  if (p.rows.size() <= FlateEncoder::kPiece) {
+  if (p.rows.size() <= FlateEncoder::kPiece || p.rows.size() < FlateEncoder::kPiecesFrom) {
     z_stream z{};
     EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWindowBits,
                            FlateEncoder::kMemLevel, Z_DEFAULT_STRATEGY),
