@@ -116,7 +116,7 @@ struct FlateEncoder::Whole {
   bool open = false;
 
   Whole() {
-    open = deflateInit2(&stream, kLevel, Z_DEFLATED, kWindowBits, kMemLevel,
+    open = deflateInit2(&stream, kLevel, Z_DEFLATED, kWholeWindowBits, kWholeMemLevel,
                         Z_DEFAULT_STRATEGY) == Z_OK;
   }
   Whole(const Whole&) = delete;

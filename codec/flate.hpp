@@ -7,9 +7,9 @@
 // boundary (a sync flush) but the last, so that the pieces joined, behind one zlib header and
 // in front of one Adler-32 of the whole, are one zlib stream. The pieces can then be coded on
 // threads side by side; the bytes are the same however many threads code them, or none. Input
-// of one piece or less is zlib's own stream of the same settings, byte for byte, and so is the
-// input of a small image, coded whole (pieces cost a little more work, worth it only where
-// threads can share it).
+// of one piece or less is zlib's own stream of the same settings, byte for byte. The input of
+// a small image is coded whole, with zlib's default window and memory (pieces cost a little
+// more work, worth it only where threads can share it).
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,8 @@ namespace monops::codec {
 enum class FlateSplit : std::uint8_t { kWhole, kPieces, kPiecesOnThreads };
 
 // Takes bytes as a Sink and writes their compressed form to `out`. Holds, whatever the input's
-// size, zlib's state (some 96 KiB), a piece of input and its output for each thread.
+// size, zlib's state: coded whole, some 256 KiB; in pieces, some 96 KiB, a piece of input and
+// its output for each thread.
 class FlateEncoder final : public io::Sink {
  public:
   // zlib's level 1: on pages of text and halftone its data are a few hundredths larger than
@@ -37,6 +38,10 @@ class FlateEncoder final : public io::Sink {
   // pages of text and halftone, in 96 KiB of state rather than 256.
   static constexpr int kWindowBits = 13;
   static constexpr int kMemLevel = 7;
+  // Coded whole: zlib's defaults (a smaller window slides more often, and costs more time than
+  // its memory is worth on one stream).
+  static constexpr int kWholeWindowBits = 15;
+  static constexpr int kWholeMemLevel = 8;
   static constexpr std::size_t kWindow = std::size_t{1} << kWindowBits;
   // Pieces small enough that those in flight (one a thread) take little memory, large enough
   // that the window coded in front of each costs a quarter more hashing at most.

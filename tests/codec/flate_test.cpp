@@ -65,11 +65,13 @@ std::string page_bytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// zlib's own stream of the encoder's settings.
-std::string zlib_stream(const std::string& bytes) {
+// zlib's own stream of the encoder's settings: those of its pieces, or coded whole.
+std::string zlib_stream(const std::string& bytes, bool whole = false) {
   z_stream z{};
-  EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWindowBits,
-                         FlateEncoder::kMemLevel, Z_DEFAULT_STRATEGY),
+  EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED,
+                         whole ? FlateEncoder::kWholeWindowBits : FlateEncoder::kWindowBits,
+                         whole ? FlateEncoder::kWholeMemLevel : FlateEncoder::kMemLevel,
+                         Z_DEFAULT_STRATEGY),
             Z_OK);
   std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())), '\0');
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -92,11 +94,10 @@ TEST(Flate, ReadsBackWholeTheSameBytesWithThreadsOrNot) {
     const std::string want = encode(bytes, false, bytes.size() + 1);
     EXPECT_EQ(inflated(want), std::optional(bytes));
     // One piece: zlib's stream, byte for byte; so is the input coded whole, however it comes.
-    const std::string whole = zlib_stream(bytes);
     if (size <= kPiece) {
-      EXPECT_TRUE(want == whole);
+      EXPECT_TRUE(want == zlib_stream(bytes));
     }
-    EXPECT_TRUE(encode(bytes, false, 1275, FlateSplit::kWhole) == whole);
+    EXPECT_TRUE(encode(bytes, false, 1275, FlateSplit::kWhole) == zlib_stream(bytes, true));
     for (const bool threads : {false, true}) {
       for (const std::size_t pieces_of : {std::size_t{1275}, std::size_t{kPiece + 3}}) {
         SCOPED_TRACE((threads ? "threads, " : "one thread, ") + std::to_string(pieces_of));

@@ -159,7 +159,7 @@ std::uint64_t run_length_size(const Picture& p) {
   return sink.text.size();
 }
 // The zlib data of the rows, as the page data code them: read back by zlib whole, and for a
-// picture of one piece (or too small for pieces), zlib's own stream of those settings.
+// picture too small for pieces, zlib's own stream of the settings it is coded whole with.
 std::uint64_t flate_size(const Picture& p) {
   using codec::FlateEncoder;
   io::StringSink sink;
@@ -173,10 +173,10 @@ std::uint64_t flate_size(const Picture& p) {
             Z_OK);
   back.resize(back_size);
   EXPECT_TRUE(back == p.rows) << p.name;
-  if (p.rows.size() <= FlateEncoder::kPiece || p.rows.size() < FlateEncoder::kPiecesFrom) {
+  if (p.rows.size() < FlateEncoder::kPiecesFrom) {
     z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWindowBits,
-                           FlateEncoder::kMemLevel, Z_DEFAULT_STRATEGY),
+    EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWholeWindowBits,
+                           FlateEncoder::kWholeMemLevel, Z_DEFAULT_STRATEGY),
               Z_OK);
     std::vector<std::uint8_t> in = p.rows;
     std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
