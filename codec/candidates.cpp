@@ -1,5 +1,6 @@
 #include "codec/candidates.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <system_error>
@@ -16,7 +17,8 @@ Candidates::~Candidates() {
   if (!stopped_) stop(false);
 }
 
-void Candidates::add(const MakeCoder& make, std::uint64_t bound, MostToCome most) {
+void Candidates::add(const MakeCoder& make, std::uint64_t bound, MostToCome most,
+                     std::uint64_t least) {
   assert(!started_ && "candidates come before the rows");
   auto candidate = std::make_unique<Candidate>();
   candidate->spill = std::make_unique<io::Spill>(UINT64_MAX, settings_.memory, file_);
@@ -24,6 +26,7 @@ void Candidates::add(const MakeCoder& make, std::uint64_t bound, MostToCome most
   candidate->coder = make(*candidate->keeper);
   candidate->most = std::move(most);
   candidate->bound = bound;
+  candidate->least = least;
   candidates_.push_back(std::move(candidate));
 }
 
@@ -77,8 +80,9 @@ void Candidates::code(std::size_t i, std::span<const std::uint8_t> rows) {
 
 bool Candidates::lost(std::size_t i) const {
   const Candidate& c = *candidates_[i];
-  const std::uint64_t size = c.coder->size();
-  if (size > c.bound) return true;
+  const std::uint64_t grown = c.coder->size();
+  if (grown > c.bound) return true;
+  const std::uint64_t size = std::max(grown, c.least);
   for (std::size_t j = 0; j < candidates_.size(); ++j) {
     const Candidate& other = *candidates_[j];
     // One whose spill failed cannot be written, so it beats nobody.

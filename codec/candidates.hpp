@@ -49,8 +49,11 @@ class Candidates {
 
   // A candidate whose data (as its coder counts them) are given up once larger than `bound`,
   // or once larger than another candidate (one with a `most`, whose spill still keeps) can end
-  // up. Before the first row.
-  void add(const MakeCoder& make, std::uint64_t bound, MostToCome most = {});
+  // up. `least`: the fewest bytes its data end with, where that is known before the rows (the
+  // raw bits' exact size), so that it is given up as soon as another is sure to end smaller,
+  // rather than once it has grown past it. Before the first row.
+  void add(const MakeCoder& make, std::uint64_t bound, MostToCome most = {},
+           std::uint64_t least = 0);
 
   // The next row (row_bytes), for every candidate still in the running.
   void row(std::span<const std::uint8_t> bytes);
@@ -94,6 +97,7 @@ class Candidates {
     std::unique_ptr<RowCoder> coder;
     MostToCome most;
     std::uint64_t bound = 0;
+    std::uint64_t least = 0;
     std::atomic<std::uint64_t> size{0};  // the coder's size, as its thread last saw it
     std::atomic<std::uint64_t> rows{0};
     std::atomic<bool> out{false};        // coded no more: given up, or (at the end) not kept

@@ -30,7 +30,9 @@ class Group4Coder final : public RowCoder {
 template <typename Encoder>
 class ByteCoder final : public RowCoder {
  public:
-  explicit ByteCoder(io::Sink& out) : counted_(out), encoder_(counted_) {}
+  template <typename... Settings>
+  explicit ByteCoder(io::Sink& out, Settings... settings)
+      : counted_(out), encoder_(counted_, settings...) {}
   void row(std::span<const std::uint8_t> bytes) override {
     static_cast<void>(encoder_.write(as_chars(bytes)));  // a failure shows at finish()
   }
@@ -62,14 +64,15 @@ class RawCoder final : public RowCoder {
 
 }  // namespace
 
-std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width) {
+std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width,
+                                         FlateSplit flate) {
   switch (coding) {
     case Coding::kGroup4:
       return std::make_unique<Group4Coder>(out, width);
     case Coding::kRunLength:
       return std::make_unique<ByteCoder<RunLengthEncoder>>(out);
     case Coding::kFlate:
-      return std::make_unique<ByteCoder<FlateEncoder>>(out);
+      return std::make_unique<ByteCoder<FlateEncoder>>(out, flate);
     case Coding::kRaw:
       return std::make_unique<RawCoder>(out);
   }

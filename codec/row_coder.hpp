@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "codec/flate.hpp"
 #include "monops/io/text_writer.hpp"
 
 namespace monops::codec {
@@ -47,8 +48,9 @@ class ByteCountingSink final : public io::Sink {
 };
 
 // Rows `width` pixels wide coded by `coding` into `out`; its size() is the bytes handed to
-// `out`.
-std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width);
+// `out`. `flate`: how zlib's coder splits its input (FlateEncoder::split_for).
+std::unique_ptr<RowCoder> make_row_coder(Coding coding, io::Sink& out, std::uint16_t width,
+                                         FlateSplit flate = FlateSplit::kWhole);
 
 // The most bytes a run-length coder (made here) can still hand on, those it holds included,
 // when `bytes` bytes of rows are still to come.

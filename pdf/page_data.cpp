@@ -40,25 +40,30 @@ io::Status PageData::read(io::ByteSource& input, const pcx::Image& image, bool i
 
   // Every form is kept whatever its size (no bound): one is given up only when another
   // (the raw bits, whose size is known, or run-length data, whose largest size is) is sure to
-  // be smaller, or its spill fails.
+  // be smaller, or its spill fails. The raw bits' size is known from the start: they are given
+  // up as soon as the run-length data are sure to end smaller, a few rows into a page that
+  // compresses at all, before their spill has to keep much.
   auto candidates = std::make_unique<codec::Candidates>(
       image.row_bytes, image.height, codec::Candidates::Settings{memory_, {}, threads_});
   const std::uint64_t row_bytes = image.row_bytes;
   const std::uint16_t width = image.width;
+  const codec::FlateSplit flate = codec::FlateEncoder::split_for(raw, threads_);
   for (const Form& form : kForms) {
     codec::Candidates::MostToCome most;
+    std::uint64_t least = 0;
     if (form.coding == codec::Coding::kRaw) {
       most = [row_bytes](std::uint64_t rows) { return rows * row_bytes; };
+      least = raw;
     } else if (form.coding == codec::Coding::kRunLength) {
       most = [row_bytes](std::uint64_t rows) {
         return codec::max_run_length_to_come(rows * row_bytes);
       };
     }
     candidates->add(
-        [coding = form.coding, width](io::Sink& sink) {
-          return codec::make_row_coder(coding, sink, width);
+        [coding = form.coding, width, flate](io::Sink& sink) {
+          return codec::make_row_coder(coding, sink, width, flate);
         },
-        ~std::uint64_t{0}, std::move(most));
+        ~std::uint64_t{0}, std::move(most), least);
   }
 
   // A row that fails ends the reading; the page is still coded whole, white below it.

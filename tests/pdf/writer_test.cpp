@@ -158,13 +158,37 @@ std::uint64_t run_length_size(const Picture& p) {
   EXPECT_TRUE(encoder.finish());
   return sink.text.size();
 }
+// The zlib data of the rows, as the page data code them: read back by zlib whole, and for a
+// picture too small for pieces, zlib's own stream of the settings it is coded whole with.
 std::uint64_t flate_size(const Picture& p) {
-  std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(p.rows.size())));
-  uLongf size = static_cast<uLongf>(out.size());
-  EXPECT_EQ(compress2(out.data(), &size, p.rows.data(), static_cast<uLong>(p.rows.size()),
-                      codec::FlateEncoder::kLevel),
+  using codec::FlateEncoder;
+  io::StringSink sink;
+  FlateEncoder encoder(sink, FlateEncoder::split_for(p.rows.size(), false));
+  EXPECT_TRUE(encoder.write({reinterpret_cast<const char*>(p.rows.data()), p.rows.size()}));
+  EXPECT_TRUE(encoder.finish());
+  std::vector<std::uint8_t> back(p.rows.size() + 1);
+  uLongf back_size = static_cast<uLongf>(back.size());
+  EXPECT_EQ(uncompress(back.data(), &back_size, reinterpret_cast<const Bytef*>(sink.text.data()),
+                       static_cast<uLong>(sink.text.size())),
             Z_OK);
-  return size;
+  back.resize(back_size);
+  EXPECT_TRUE(back == p.rows) << p.name;
+  if (p.rows.size() < FlateEncoder::kPiecesFrom) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, FlateEncoder::kLevel, Z_DEFLATED, FlateEncoder::kWholeWindowBits,
+                           FlateEncoder::kWholeMemLevel, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    std::vector<std::uint8_t> in = p.rows;
+    std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())));
+    z.next_in = in.data();
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(z.total_out, sink.text.size()) << p.name;
+    deflateEnd(&z);
+  }
+  return sink.text.size();
 }
 
 struct ChoiceCase {

@@ -239,15 +239,17 @@ class Counted final : public io::Sink {
 // The rows as they are, and their run-length coding: two codings of different sizes.
 class Copy final : public RowCoder {
  public:
-  explicit Copy(io::Sink& out) : out_(out) {}
+  Copy(io::Sink& out, std::uint64_t& rows) : out_(out), rows_(rows) {}
   void row(std::span<const std::uint8_t> bytes) override {
     ok_ = out_.write({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) && ok_;
+    ++rows_;
   }
   bool finish() override { return ok_; }
   std::uint64_t size() const override { return out_.count; }
 
  private:
   Counted out_;
+  std::uint64_t& rows_;
   bool ok_ = true;
 };
 
@@ -279,15 +281,20 @@ std::vector<std::uint8_t> rows_of(std::size_t row_bytes, std::size_t height, uns
 struct Outcome {
   std::vector<io::Spill::State> states;
   std::vector<std::string> data;
+  std::uint64_t copied_rows = 0;  // the rows the copy took before it was given up or finished
 };
 
 // `rows` through a copy and a run-length coder (which says how much it can still write);
-// the copy kept within `copy_bound`; cancelled after `cancel_after` rows, if given.
+// the copy kept within `copy_bound` (and told its size, where `copy_known`); cancelled after
+// `cancel_after` rows, if given.
 Outcome code(const std::vector<std::uint8_t>& rows, std::size_t row_bytes, bool threads,
-             std::uint64_t copy_bound, std::size_t cancel_after = SIZE_MAX) {
+             std::uint64_t copy_bound, std::size_t cancel_after = SIZE_MAX,
+             bool copy_known = false) {
   const std::size_t height = rows.size() / row_bytes;
+  Outcome outcome;
   Candidates candidates(row_bytes, height, {4096, {}, threads, 3000});
-  candidates.add([](io::Sink& out) { return std::make_unique<Copy>(out); }, copy_bound);
+  candidates.add([&outcome](io::Sink& out) { return std::make_unique<Copy>(out, outcome.copied_rows); },
+                 copy_bound, {}, copy_known ? rows.size() : 0);
   candidates.add([](io::Sink& out) { return std::make_unique<RunLength>(out); }, UINT64_MAX,
                  [row_bytes](std::uint64_t left) {
                    // The coder may hold a full buffer and an open literal block of its own.
@@ -301,7 +308,6 @@ Outcome code(const std::vector<std::uint8_t>& rows, std::size_t row_bytes, bool 
   } else {
     candidates.finish();
   }
-  Outcome outcome;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     io::Spill& spill = candidates.spill(i);
     outcome.states.push_back(spill.state());
@@ -361,6 +367,26 @@ TEST(Candidates, GiveUpACodingPastItsBoundOrBeaten) {
     }();
     EXPECT_EQ(code(noise, 100, threads, UINT64_MAX).states,
               (std::vector<State>{State::kKeeping, State::kKeeping}));
+  }
+}
+
+// A coding whose size is known from the start is given up as soon as another is sure to end
+// smaller, a few rows in, rather than once it has grown past what the other can become; where
+// none is sure to, it is kept.
+TEST(Candidates, GiveUpACodingOfKnownSizeAsSoonAsAnotherIsSureToBeSmaller) {
+  const std::vector<std::uint8_t> white(100 * 800, 0xFF);
+  for (const bool threads : {false, true}) {
+    SCOPED_TRACE(threads ? "threads" : "one thread");
+    const Outcome known = code(white, 100, threads, UINT64_MAX, SIZE_MAX, true);
+    EXPECT_EQ(known.states, (std::vector<State>{State::kAbandoned, State::kKeeping}));
+    // The run-length data's most (rows / 128 and the bytes its coder may hold) is below the
+    // copy's size after some 100 rows; the ring hands them on in blocks of 3000 bytes.
+    EXPECT_LT(known.copied_rows, 200u);
+    const Outcome grown = code(white, 100, threads, UINT64_MAX);
+    EXPECT_GT(grown.copied_rows, 400u) << "without its size, the copy is beaten only once larger";
+    const Outcome noise = code(rows_of(100, 800, 3), 100, threads, UINT64_MAX, SIZE_MAX, true);
+    EXPECT_EQ(noise.states, (std::vector<State>{State::kKeeping, State::kKeeping}));
+    EXPECT_EQ(noise.copied_rows, 800u);
   }
 }
 
