@@ -126,7 +126,7 @@ REFUSED = [
 
 @pytest.mark.parametrize("keywords, args", REFUSED, ids=lambda v: str(v))
 def test_page_options_refused_with_the_programs_message(keywords, args):
-    out, err, status = run_program("--pdf", *args, str(SAMPLE))
+    out, err, status = run_program("--pdf", *args, "--", str(SAMPLE))
     assert (out, status) == (b"", 1)
     with pytest.raises(monops.OptionError) as caught:
         monops.pdf(SAMPLE, **keywords)
