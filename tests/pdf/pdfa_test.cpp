@@ -340,7 +340,7 @@ std::string level_b_faults(const std::string& bytes, const std::string& dir) {
   }
   write_file(dir + "/meta.xml", xmp);
   run_ok(MONOPS_XMLLINT, {"--noout", "meta.xml"}, dir, faults);  // well-formed UTF-8 XML
-  // 6.6.2.3: only the schemas the XMP specification and ISO 19005 define.
+  // 6.6.2.3: only the schemas that XMP itself and ISO 19005 define.
   const std::set<std::string> predefined = {"x=\"adobe:ns:meta/\"",
                                             "rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"",
                                             "pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"",
