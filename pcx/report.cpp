@@ -5,8 +5,6 @@
 
 namespace monops::pcx {
 
-namespace {
-
 std::string_view version_text(std::uint8_t version) {
   switch (version) {
     case 0: return "2.5";
@@ -16,6 +14,18 @@ std::string_view version_text(std::uint8_t version) {
     default: return "unknown.";
   }
 }
+
+std::string_view compression_text(std::uint8_t encoding) {
+  return encoding == 1 ? "Run length" : "Unknown";
+}
+
+std::int32_t total_image_bytes(const PcxHeader& header) {
+  // One plane's bytes over all rows, from the unsigned fields, in 32-bit wrapping arithmetic.
+  const std::uint32_t rows = std::uint32_t{header.ymax.value()} - header.ymin.value() + 1u;
+  return static_cast<std::int32_t>(std::uint32_t{header.bytes_per_line.value()} * rows);
+}
+
+namespace {
 
 // 16-bit fields are shown signed: 65535 reads as -1.
 void put_signed16(io::TextWriter& out, Le16 field) {
@@ -32,7 +42,7 @@ void report_header(const PcxHeader& header, io::TextWriter& out) {
   out.put("PCX Version ");
   out.put(version_text(header.version));
   out.put("\nCompression: ");
-  out.put(header.encoding == 1 ? "Run length" : "Unknown");
+  out.put(compression_text(header.encoding));
   out.put("\n");
   out.put_dec(header.bits_per_pixel);
   out.put(" bits per pixel\nImage from (");
@@ -52,10 +62,7 @@ void report_header(const PcxHeader& header, io::TextWriter& out) {
   out.put(" image planes.\nThere are ");
   put_signed16(out, header.bytes_per_line);
   out.put(" bytes per line of data after decompression.\nThere are ");
-  // One plane's bytes over all rows, from the unsigned fields, in 32-bit wrapping arithmetic.
-  const std::uint32_t rows = std::uint32_t{header.ymax.value()} - header.ymin.value() + 1u;
-  const std::uint32_t total = std::uint32_t{header.bytes_per_line.value()} * rows;
-  out.put_dec(static_cast<std::int32_t>(total));
+  out.put_dec(total_image_bytes(header));
   out.put(" total bytes in the image.\n");
 }
 

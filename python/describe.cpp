@@ -2,26 +2,11 @@
 
 #include "monops/pcx/header.hpp"
 #include "monops/pcx/pages.hpp"
+#include "pcx/report.hpp"
 
 namespace monops::python {
 
 namespace {
-
-// The report's words for a version code.
-std::string version_text(std::uint8_t version) {
-  switch (version) {
-    case 0:
-      return "2.5";
-    case 2:
-      return "2.8 with palette info.";
-    case 3:
-      return "2.8 without palette info.";
-    case 5:
-      return "3.0";
-    default:
-      return "unknown.";
-  }
-}
 
 std::int16_t signed16(pcx::Le16 field) { return static_cast<std::int16_t>(field.value()); }
 
@@ -31,9 +16,9 @@ HeaderFields fields_of(const pcx::PcxHeader& header) {
   f.pcx = header.manufacturer == 0x0A;
   if (!f.pcx) return f;
   f.version = header.version;
-  f.version_text = version_text(header.version);
+  f.version_text = pcx::version_text(header.version);
   f.encoding = header.encoding;
-  f.compression = header.encoding == 1 ? "Run length" : "Unknown";
+  f.compression = pcx::compression_text(header.encoding);
   f.bits_per_pixel = header.bits_per_pixel;
   f.xmin = signed16(header.xmin);
   f.ymin = signed16(header.ymin);
@@ -43,9 +28,7 @@ HeaderFields fields_of(const pcx::PcxHeader& header) {
   f.vdpi = signed16(header.vdpi);
   f.planes = header.planes;
   f.bytes_per_line = signed16(header.bytes_per_line);
-  // As the report: from the unsigned fields, in 32-bit wrapping arithmetic.
-  const std::uint32_t rows = std::uint32_t{header.ymax.value()} - header.ymin.value() + 1u;
-  f.total_bytes = static_cast<std::int32_t>(std::uint32_t{header.bytes_per_line.value()} * rows);
+  f.total_bytes = pcx::total_image_bytes(header);
   return f;
 }
 
