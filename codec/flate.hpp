@@ -47,9 +47,10 @@ class FlateEncoder final : public io::Sink {
   // that the window coded in front of each costs a quarter more hashing at most.
   static constexpr std::size_t kPiece = 32 * 1024;
   // Threads that code pieces side by side, the caller's thread handing them out in turn; each
-  // holds a piece and zlib's state (some 140 KiB in all), so that three keep a page's coding
-  // within its memory.
-  static constexpr std::size_t kThreads = 3;
+  // holds a piece and zlib's state (some 140 KiB in all). Eight let zlib, the slowest of a
+  // PDF page's codings, keep up with the others on a large page (the 1200 dpi text page: 36 ms
+  // against 59 ms with three), for about 0.8 MB more at the peak.
+  static constexpr std::size_t kThreads = 8;
 
   // Images of this many bytes or more are coded in pieces: on smaller ones threads gain little.
   static constexpr std::uint64_t kPiecesFrom = 2 * 1024 * 1024;
