@@ -123,12 +123,16 @@ std::vector<InputFile> input_files(const ScanResult& scan) {
 }
 
 // The message for an input of a document of several that failed: the input's own message,
-// with where the document stops.
+// with where the document stops; a DCX page's "(page 2 of 3)" and the input share one pair of
+// brackets.
 std::string message_in_document(const io::Status& status, const io::MessageNames& names,
                                 std::size_t input, std::size_t inputs, std::size_t pages) {
   std::string text = driver::message_text(status, names);
   if (text.ends_with('.')) text.pop_back();
-  text += " (input " + std::to_string(input + 1) + " of " + std::to_string(inputs) + ", ";
+  const bool page_named = status.page != 0 && text.ends_with(')');
+  if (page_named) text.pop_back();
+  text += page_named ? "; input " : " (input ";
+  text += std::to_string(input + 1) + " of " + std::to_string(inputs) + ", ";
   text += pages == 0 ? std::string("no page written")
                      : "the document ends at page " + std::to_string(pages);
   return text + ").";

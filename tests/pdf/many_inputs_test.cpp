@@ -118,7 +118,7 @@ TEST(ManyInputs, AFailingInputEndsTheDocumentThere) {
        "Unable to read row 2 of 6 from 'b.pcx' (input 2 of 3, the document ends at page 2).\r\n",
        {"20", "28"}},
       {"second DCX page refused", dcx_file({numbered_page(30), colour, numbered_page(32)}),
-       "Only able to read monochrome .PCX files (page 2 of 3) (input 2 of 3, the document ends "
+       "Only able to read monochrome .PCX files (page 2 of 3; input 2 of 3, the document ends "
        "at page 2).\r\n",
        {"20", "30"}},
       {"DCX table cut", dcx_table({1000, 2000}, 2).substr(0, 9),
