@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codec/candidates.hpp"
+#include "codec/row_coder.hpp"
 #include "codec/run_length.hpp"
 #include "files.hpp"
 #include "io/row_ring.hpp"
@@ -222,20 +223,6 @@ TEST(RowRing, EveryReaderGetsEveryRowInOrder) {
 namespace monops::codec {
 namespace {
 
-// Counts the bytes it passes on.
-class Counted final : public io::Sink {
- public:
-  explicit Counted(io::Sink& out) : out_(out) {}
-  bool write(std::span<const char> bytes) override {
-    count += bytes.size();
-    return out_.write(bytes);
-  }
-  std::uint64_t count = 0;
-
- private:
-  io::Sink& out_;
-};
-
 // The rows as they are, and their run-length coding: two codings of different sizes.
 class Copy final : public RowCoder {
  public:
@@ -248,7 +235,7 @@ class Copy final : public RowCoder {
   std::uint64_t size() const override { return out_.count; }
 
  private:
-  Counted out_;
+  ByteCountingSink out_;
   std::uint64_t& rows_;
   bool ok_ = true;
 };
@@ -263,7 +250,7 @@ class RunLength final : public RowCoder {
   std::uint64_t size() const override { return out_.count; }
 
  private:
-  Counted out_;
+  ByteCountingSink out_;
   RunLengthEncoder coder_;
 };
 
