@@ -12,10 +12,7 @@
 
 namespace monops::cli {
 
-// `scale` (percent) adapted from an image made at `dpi` to a printer of `res` dpi:
-// scale x res / dpi, truncated toward zero and kept to its low 16 bits. A dpi of 0 means
-// the image does not say, and leaves the scale as it is.
-std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi);
+using postscript::auto_scaled;
 
 // The layout `options` give `image`: their numbers as they stand, with the scales adapted to
 // the image's resolution in automatic scaling.

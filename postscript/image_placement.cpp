@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "postscript/arith.hpp"
+
 namespace monops::postscript {
 
 namespace {
@@ -33,6 +35,12 @@ BoundingBox bounding_box(std::uint16_t width, std::uint16_t height, const ImageL
   const auto [left, right] = side(layout.x, width, layout.scx, layout.scg, layout.res);
   const auto [bottom, top] = side(layout.y, height, layout.scy, layout.scg, layout.res);
   return {left, bottom, right, top};
+}
+
+std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi) {
+  if (dpi == 0) return scale;
+  // |scale x res| <= 2^30 and dpi >= 1: the product and quotient fit in 32 bits.
+  return low16(std::int32_t{scale} * std::int32_t{res} / std::int32_t{dpi});
 }
 
 Placement place_image(std::uint16_t width, std::uint16_t height, const ImageLayout& layout) {

@@ -12,7 +12,6 @@
 #include "monops/pcx/resolution.hpp"
 #include "monops/postscript/job.hpp"
 #include "pcx/scan_line.hpp"
-#include "postscript/arith.hpp"
 
 namespace monops::python {
 
@@ -28,20 +27,12 @@ std::unique_ptr<io::ByteSource> open_input(const Input& input) {
 
 namespace {
 
-// The program's automatic scaling: `scale` x res / dpi, truncated toward zero, its low 16 bits;
-// a dpi of 0 (not stated) leaves the scale as it is.
-std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi) {
-  if (dpi == 0) return scale;
-  // |scale x res| <= 2^30 and dpi >= 1: the product and quotient fit in 32 bits.
-  return postscript::low16(std::int32_t{scale} * std::int32_t{res} / std::int32_t{dpi});
-}
-
 postscript::Placement placement_of(const pcx::Image& image, const JobOptions& options) {
   postscript::ImageLayout layout{options.resolution, options.x,      options.y,
                                  options.width,      options.height, options.scale};
   if (options.auto_scale) {
-    layout.scx = auto_scaled(options.width, options.resolution, image.hdpi);
-    layout.scy = auto_scaled(options.height, options.resolution, image.vdpi);
+    layout.scx = postscript::auto_scaled(options.width, options.resolution, image.hdpi);
+    layout.scy = postscript::auto_scaled(options.height, options.resolution, image.vdpi);
   }
   return postscript::place_image(image.width, image.height, layout);
 }

@@ -48,6 +48,11 @@ struct ImageLayout {
   bool operator==(const ImageLayout&) const = default;
 };
 
+// `scale` (percent) adapted from an image made at `dpi` to a printer of `res` dpi, as automatic
+// scaling (-a) does: scale x res / dpi, truncated toward zero and kept to its low 16 bits. A dpi
+// of 0 means the image does not say, and leaves the scale as it is.
+std::int16_t auto_scaled(std::int16_t scale, std::int16_t res, std::uint16_t dpi);
+
 // The box for an image of `width` x `height` pixels laid out by `layout`. The image is
 // width x 72 x scx x scg / (res x 10000) points wide from x (and likewise up from y); a negative
 // size mirrors it about (x, y). The box is the image's extent rounded outward to whole points,
